@@ -1,0 +1,13 @@
+// The discriminant and the two roots of ax² + bx + c = 0.
+#pragma once
+
+#include "extended.h"
+
+// b² − 4ac in extended precision; the caller rounds it to double once, when it stores it.
+extended deter(double a, double b, double c);
+
+// ((−b) − √d) / (a + a), rounded to double: the root shown as s1.
+double radice_meno(double a, double b, double d);
+
+// (√d + (−b)) / (a + a), rounded to double: the root shown as s2.
+double radice_piu(double a, double b, double d);

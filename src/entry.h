@@ -1,0 +1,13 @@
+// The entry of one coefficient.
+#pragma once
+
+#include <cstddef>
+
+// The value of the text s[0, n): blanks and tabs, an optional sign, digits with an optional
+// decimal point, an optional exponent; the rest is ignored. The double nearest to that decimal
+// number, or 0 where the text starts with no number. No inf, nan or hexadecimal forms.
+double converti(const char *s, std::size_t n);
+
+// Prompts for the coefficient k ("k:"), takes at most four characters of the line input and
+// returns their value. At end of input the dialogue ends here, on a fresh line, with status 0.
+double inserisci(char k);
