@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer: each target runs for a bounded
+# time (FUZZ_SECONDS, 60 by default) from the seed corpus in tests/fuzz/corpus. New inputs go to
+# the build directory, never into the repository; an input that fails is kept there and shown.
+set -euo pipefail
+seconds=${FUZZ_SECONDS:-60}
+dir=build-ci/fuzz
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake -S . -B $dir -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DSECONDOGRADO_SANITIZE=ON -DSECONDOGRADO_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+  >/dev/null
+cmake --build $dir -j "$(nproc)" --target fuzz_converti fuzz_dialogo
+
+# The entry takes at most four characters; longer texts are tried too, as the oracle holds for
+# any text.
+declare -A max_len=([converti]=16 [dialogo]=4096)
+for t in converti dialogo; do
+  work=$dir/corpus-$t
+  mkdir -p "$work" "$dir/artifacts"
+  echo "--- fuzz_$t for ${seconds}s"
+  if ! "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len="${max_len[$t]}" -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-" \
+    "$work" "tests/fuzz/corpus/$t" 2>"$dir/fuzz_$t.log"; then
+    tail -n 60 "$dir/fuzz_$t.log"
+    for f in "$dir/artifacts/$t-"*; do
+      [ -e "$f" ] && { echo "failing input $f:"; od -c "$f" | head -n 20; }
+    done
+    exit 1
+  fi
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$dir/fuzz_$t.log" || true
+done
