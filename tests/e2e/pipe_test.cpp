@@ -1,0 +1,1 @@
+// Runs through pipes with no terminal at all.
