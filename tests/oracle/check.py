@@ -20,6 +20,8 @@ import shlex
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import corpus  # noqa: E402
 import dialogue_model as model  # noqa: E402
@@ -89,6 +91,7 @@ def run_program(cmd, data, timeout, keep_locale):
         for k in [k for k in env if k.startswith("LC_")] + ["LANG", "LANGUAGE"]:
             env.pop(k, None)
         env["LC_ALL"] = "C"
+    env.setdefault("WINEDEBUG", "-all")  # wine's own notes on stderr are not the program's
     # A new session has no controlling terminal, so the program cannot reach one.
     return subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           env=env, timeout=timeout, start_new_session=True)

@@ -18,6 +18,8 @@ import os
 import random
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dialogue_model as model  # noqa: E402  (line-buffer simulation and conversion)
 

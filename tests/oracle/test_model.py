@@ -4,6 +4,8 @@ against the program), so that the oracle itself can be trusted."""
 import math
 import os
 import sys
+
+sys.dont_write_bytecode = True  # keep the source tree clean
 import unittest
 from fractions import Fraction
 
