@@ -1,0 +1,368 @@
+// Every operation here computes its exact result, or the leading 128 bits of it with the bits
+// beyond folded into the lowest one ("sticky"), and hands it to the one rounding routine,
+// round_pack, which rounds it to the precision and exponent range of the target format.
+#include "soft_extended.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#if defined(__SIZEOF_INT128__) && !defined(SOFT_EXTENDED_NO_INT128)
+#define SOFT_EXTENDED_INT128 1
+#endif
+
+namespace {
+
+using u64 = std::uint64_t;
+using i32 = std::int32_t;
+
+// An unsigned 128-bit number.
+struct u128 {
+    u64 hi, lo;
+};
+
+bool operator<(u128 x, u128 y) {
+    return x.hi < y.hi || (x.hi == y.hi && x.lo < y.lo);
+}
+
+u128 add(u128 x, u128 y) {
+    const u64 lo = x.lo + y.lo;
+    return {x.hi + y.hi + (lo < x.lo), lo};
+}
+
+u128 sub(u128 x, u128 y) {
+    return {x.hi - y.hi - (x.lo < y.lo), x.lo - y.lo};
+}
+
+int clz64(u64 x) { // x != 0
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_clzll(x);
+#else
+    int n = 0;
+    for (int s = 32; s > 0; s >>= 1)
+        if (!(x >> (64 - s))) {
+            n += s;
+            x <<= s;
+        }
+    return n;
+#endif
+}
+
+int clz128(u128 x) {
+    return x.hi ? clz64(x.hi) : 64 + clz64(x.lo);
+} // x != 0
+
+u128 shift_left(u128 x, int n) { // 0 <= n < 128
+    if (n == 0) return x;
+    if (n >= 64) return {x.lo << (n - 64), 0};
+    return {x.hi << n | x.lo >> (64 - n), x.lo << n};
+}
+
+// x >> n, with every bit shifted out ORed into the lowest bit of the result.
+u128 shift_right_jam(u128 x, i32 n) { // n >= 0
+    if (n == 0) return x;
+    if (n < 64) return {x.hi >> n, x.hi << (64 - n) | x.lo >> n | ((x.lo << (64 - n)) != 0)};
+    if (n == 64) return {0, x.hi | (x.lo != 0)};
+    if (n < 128) return {0, x.hi >> (n - 64) | (((x.hi << (128 - n)) | x.lo) != 0)};
+    return {0, (x.hi | x.lo) != 0};
+}
+
+u128 mul64(u64 x, u64 y) {
+#ifdef SOFT_EXTENDED_INT128
+    const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
+    return {static_cast<u64>(p >> 64), static_cast<u64>(p)};
+#else
+    const u64 x0 = x & 0xffffffff, x1 = x >> 32, y0 = y & 0xffffffff, y1 = y >> 32;
+    const u64 p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
+    const u64 mid = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xffffffff)};
+#endif
+}
+
+// (u.hi · 2^64 + u.lo) / v and its remainder, for v with its top bit set and u.hi < v, so that
+// the quotient fits in 64 bits.
+u64 div128(u128 u, u64 v, u64 *rem) {
+#ifdef SOFT_EXTENDED_INT128
+    const unsigned __int128 n = static_cast<unsigned __int128>(u.hi) << 64 | u.lo;
+    *rem = static_cast<u64>(n % v);
+    return static_cast<u64>(n / v);
+#else
+    // Long division in base 2^32 (Knuth's algorithm D, two digits of quotient); v is already
+    // normalised.
+    const u64 b = u64{1} << 32;
+    const u64 v1 = v >> 32, v0 = v & 0xffffffff;
+    const u64 u1 = u.lo >> 32, u0 = u.lo & 0xffffffff;
+    u64 q1 = u.hi / v1, r = u.hi - q1 * v1;
+    while (q1 >= b || q1 * v0 > (r << 32 | u1)) {
+        --q1;
+        r += v1;
+        if (r >= b) break;
+    }
+    const u64 u21 = (u.hi << 32 | u1) - q1 * v;
+    u64 q0 = u21 / v1;
+    r = u21 - q0 * v1;
+    while (q0 >= b || q0 * v0 > (r << 32 | u0)) {
+        --q0;
+        r += v1;
+        if (r >= b) break;
+    }
+    *rem = (u21 << 32 | u0) - q0 * v;
+    return q1 << 32 | q0;
+#endif
+}
+
+// Precision in bits (at most 64) and the exponents of the smallest normal and the largest
+// finite values: the leading bit of a normal value is worth 2^e with emin <= e <= emax.
+struct format {
+    int precision;
+    i32 emin, emax;
+};
+
+constexpr format x87_extended{64, -16382, 16383};
+constexpr format ieee_double{53, -1022, 1023};
+
+} // namespace
+
+struct soft_extended_impl {
+    using kind = soft_extended::kind;
+
+    static soft_extended zero(bool neg) { return {neg, 0, 0, kind::finite}; }
+    static soft_extended inf(bool neg) { return {neg, 0, 0, kind::inf}; }
+    // The x87's default NaN ("real indefinite") is negative.
+    static soft_extended nan(bool neg = true) { return {neg, 0, 0, kind::nan}; }
+
+    // The value (-1)^neg · m · 2^(e − 127), rounded to nearest, ties to even, to the precision
+    // and range of f. The lowest bit of m may stand for bits already dropped (sticky); the
+    // result is the same as for the exact value as long as the dropped bits lie below the
+    // rounding point, which every caller keeps to.
+    static soft_extended round_pack(bool neg, i32 e, u128 m, format f) {
+        if (m.hi == 0 && m.lo == 0) return zero(neg);
+        const int lz = clz128(m);
+        m = shift_left(m, lz);
+        e -= lz;
+        if (e < f.emin) {
+            // Below the normal range the precision shrinks: the rounding point stays where it is
+            // for the smallest normal exponent.
+            m = shift_right_jam(m, f.emin - e);
+            e = f.emin;
+        }
+        const int drop = 64 - f.precision; // low bits of m.hi that do not fit
+        u64 kept = m.hi >> drop;
+        bool round, sticky;
+        if (drop == 0) {
+            round = m.lo >> 63;
+            sticky = (m.lo << 1) != 0;
+        } else {
+            round = (m.hi >> (drop - 1)) & 1;
+            sticky = (m.hi & ((u64{1} << (drop - 1)) - 1)) != 0 || m.lo != 0;
+        }
+        if (round && (sticky || (kept & 1))) {
+            ++kept;
+            const u64 full = f.precision == 64 ? 0 : u64{1} << f.precision;
+            if (kept == full) { // carried into a new leading bit
+                kept = u64{1} << (f.precision - 1);
+                ++e;
+            }
+        }
+        if (kept == 0) return zero(neg);
+        if (e > f.emax) return inf(neg);
+        u64 sig = kept << drop;
+        const int shift = clz64(sig);
+        return {neg, e - shift, sig << shift, kind::finite};
+    }
+
+    static soft_extended add_magnitudes(bool neg, soft_extended x, soft_extended y) {
+        if (x.exp_ < y.exp_) std::swap(x, y);
+        const u128 mx{x.sig_, 0};
+        const u128 my = shift_right_jam({y.sig_, 0}, x.exp_ - y.exp_);
+        u128 s = add(mx, my);
+        i32 e = x.exp_;
+        if (s < mx) { // carry out of bit 127
+            s = shift_right_jam(s, 1);
+            s.hi |= u64{1} << 63;
+            ++e;
+        }
+        return round_pack(neg, e, s, x87_extended);
+    }
+
+    static soft_extended subtract_magnitudes(bool neg, soft_extended x, soft_extended y) {
+        if (x.exp_ < y.exp_ || (x.exp_ == y.exp_ && x.sig_ < y.sig_)) {
+            std::swap(x, y);
+            neg = !neg;
+        }
+        if (x.exp_ == y.exp_ && x.sig_ == y.sig_) return zero(false); // x − x is +0
+        // Where bits of y are dropped, the exponents differ by 2 or more, so at most one bit
+        // cancels and the sticky bit stays well below the rounding point.
+        const u128 my = shift_right_jam({y.sig_, 0}, x.exp_ - y.exp_);
+        return round_pack(neg, x.exp_, sub({x.sig_, 0}, my), x87_extended);
+    }
+
+    static soft_extended propagate(soft_extended x, soft_extended y) {
+        return x.is_nan() ? nan(x.neg_) : nan(y.neg_);
+    }
+};
+
+using impl = soft_extended_impl;
+
+soft_extended::soft_extended(double v) noexcept {
+    u64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    neg_ = bits >> 63;
+    const i32 biased = static_cast<i32>((bits >> 52) & 0x7ff);
+    const u64 frac = bits & ((u64{1} << 52) - 1);
+    if (biased == 0x7ff) {
+        kind_ = frac ? kind::nan : kind::inf;
+    } else if (biased == 0) {
+        if (frac == 0) return;
+        const int lz = clz64(frac);
+        sig_ = frac << lz;
+        exp_ = -1074 + 63 - lz;
+    } else {
+        sig_ = (frac | u64{1} << 52) << 11;
+        exp_ = biased - 1023;
+    }
+}
+
+soft_extended::operator double() const noexcept {
+    u64 bits = u64{neg_} << 63;
+    if (kind_ == kind::nan) {
+        bits |= u64{0x7ff8} << 48;
+    } else if (kind_ == kind::inf) {
+        bits |= u64{0x7ff} << 52;
+    } else if (sig_ != 0) {
+        const soft_extended r = impl::round_pack(neg_, exp_, {sig_, 0}, ieee_double);
+        if (r.kind_ == kind::inf) {
+            bits |= u64{0x7ff} << 52;
+        } else if (r.sig_ != 0) {
+            if (r.exp_ >= ieee_double.emin) {
+                bits |=
+                    static_cast<u64>(r.exp_ + 1023) << 52 | ((r.sig_ >> 11) & ((u64{1} << 52) - 1));
+            } else {
+                bits |= r.sig_ >> (11 + ieee_double.emin - r.exp_);
+            }
+        }
+    }
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+soft_extended soft_extended::from_parts(bool negative, std::int32_t exponent,
+                                        std::uint64_t significand) noexcept {
+    return impl::round_pack(negative, exponent, {significand, 0}, x87_extended);
+}
+
+soft_extended operator+(soft_extended x, soft_extended y) noexcept {
+    if (x.is_nan() || y.is_nan()) return impl::propagate(x, y);
+    if (x.is_inf() || y.is_inf()) {
+        if (x.is_inf() && y.is_inf() && x.neg_ != y.neg_) return impl::nan();
+        return x.is_inf() ? x : y;
+    }
+    if (x.is_zero() && y.is_zero()) return impl::zero(x.neg_ && y.neg_);
+    if (x.is_zero()) return y;
+    if (y.is_zero()) return x;
+    return x.neg_ == y.neg_ ? impl::add_magnitudes(x.neg_, x, y)
+                            : impl::subtract_magnitudes(x.neg_, x, y);
+}
+
+soft_extended operator*(soft_extended x, soft_extended y) noexcept {
+    if (x.is_nan() || y.is_nan()) return impl::propagate(x, y);
+    const bool neg = x.neg_ != y.neg_;
+    if (x.is_inf() || y.is_inf()) {
+        if (x.is_zero() || y.is_zero()) return impl::nan();
+        return impl::inf(neg);
+    }
+    if (x.is_zero() || y.is_zero()) return impl::zero(neg);
+    // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128): exact.
+    return impl::round_pack(neg, x.exp_ + y.exp_ + 1, mul64(x.sig_, y.sig_), x87_extended);
+}
+
+soft_extended operator/(soft_extended x, soft_extended y) noexcept {
+    if (x.is_nan() || y.is_nan()) return impl::propagate(x, y);
+    const bool neg = x.neg_ != y.neg_;
+    if (x.is_inf()) return y.is_inf() ? impl::nan() : impl::inf(neg);
+    if (y.is_inf()) return impl::zero(neg);
+    if (y.is_zero()) return x.is_zero() ? impl::nan() : impl::inf(neg);
+    if (x.is_zero()) return impl::zero(neg);
+    // The dividend is shifted so that the quotient has exactly 64 bits; the remainder gives
+    // the round bit (remainder >= half the divisor) and the sticky bit (anything else left).
+    const u64 a = x.sig_, b = y.sig_;
+    i32 e = x.exp_ - y.exp_;
+    u128 n{a, 0};
+    if (a >= b) {
+        n = {a >> 1, a << 63};
+    } else {
+        --e;
+    }
+    u64 r;
+    const u64 q = div128(n, b, &r);
+    const bool half = r >= b - r;
+    const u64 rest = half ? r - (b - r) : r;
+    return impl::round_pack(neg, e, {q, u64{half} << 63 | (rest != 0)}, x87_extended);
+}
+
+soft_extended sqrt(soft_extended x) noexcept {
+    if (x.is_nan()) return impl::nan(x.neg_);
+    if (x.is_zero()) return x; // sqrt(-0) is -0
+    if (x.neg_) return impl::nan();
+    if (x.is_inf()) return x;
+    // x = m · 2^(2k) with m = significand · 2^63 or · 2^64 in [2^126, 2^128), so that
+    // √m lies in [2^63, 2^64).
+    const bool odd = x.exp_ & 1;
+    const u128 m = odd ? u128{x.sig_, 0} : u128{x.sig_ >> 1, x.sig_ << 63};
+    const i32 e = (x.exp_ - 63 - (odd ? 64 : 63)) / 2 + 63;
+
+    // q = floor(√m): a double estimate raised above the root by more than its error, then one
+    // integer Newton step, which from above lands on the root or one past it.
+    const double estimate = std::sqrt(static_cast<double>(m.hi)) * 0x1p32;
+    const double margin = 0x1p16;
+    u64 q;
+    if (estimate >= 0x1p64 - margin) {
+        q = ~u64{0};
+    } else {
+        q = static_cast<u64>(estimate) + static_cast<u64>(margin);
+    }
+    if (m.hi < q) {
+        u64 r;
+        const u64 d = div128(m, q, &r);
+        q = (q >> 1) + (d >> 1) + (q & d & 1);
+    } // else the root is 2^64 − 1, where q already is
+    u128 sq = mul64(q, q);
+    while (m < sq) {
+        --q;
+        sq = mul64(q, q);
+    }
+    // With r = m − q², the root is q + r/(q + √m): at least a half past q exactly when r > q,
+    // and never exactly a half.
+    const u128 r = sub(m, sq);
+    const bool half = u128{0, q} < r;
+    const bool inexact = r.hi != 0 || r.lo != 0;
+    return impl::round_pack(false, e, {q, u64{half} << 63 | inexact}, x87_extended);
+}
+
+bool operator==(soft_extended x, soft_extended y) noexcept {
+    if (x.is_nan() || y.is_nan()) return false;
+    if (x.is_zero() && y.is_zero()) return true;
+    return x.neg_ == y.neg_ && x.kind_ == y.kind_ && x.exp_ == y.exp_ && x.sig_ == y.sig_;
+}
+
+bool operator<(soft_extended x, soft_extended y) noexcept {
+    if (x.is_nan() || y.is_nan()) return false;
+    if (x.is_zero() && y.is_zero()) return false;
+    if (x.neg_ != y.neg_) return x.neg_;
+    // Same sign: compare magnitudes, then flip for negatives.
+    auto rank = [](soft_extended v) { return v.is_inf() ? 2 : v.is_zero() ? 0 : 1; };
+    bool less;
+    if (rank(x) != rank(y)) {
+        less = rank(x) < rank(y);
+    } else if (rank(x) != 1) {
+        return false;
+    } else if (x.exp_ != y.exp_) {
+        less = x.exp_ < y.exp_;
+    } else if (x.sig_ != y.sig_) {
+        less = x.sig_ < y.sig_;
+    } else {
+        return false;
+    }
+    return x.neg_ ? !less : less;
+}
