@@ -1,10 +1,15 @@
 // The program on an 80x25 terminal, typed at as a person types, checked row by row.
 #include "screen.h"
 
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -42,9 +47,22 @@ std::vector<std::string> screen_of(std::vector<std::string> rows) {
     return rows;
 }
 
-// Waits for the whole screen to read as expected; the caller asserts and prints the dump.
-bool wait_screen(Screen &s, const std::vector<std::string> &want) {
-    return s.wait_for([&] { return s.rows() == screen_of(want); });
+// The whole screen as expected, or the rows that differ and the screen.
+::testing::AssertionResult screen_is(const Screen &s, const std::vector<std::string> &want) {
+    const std::vector<std::string> got = s.rows(), expected = screen_of(want);
+    if (got == expected) return ::testing::AssertionSuccess();
+    auto r = ::testing::AssertionFailure();
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != expected[i])
+            r << "row " << i + 1 << " reads \"" << got[i] << "\", expected \"" << expected[i]
+              << "\"\n";
+    return r << s.dump();
+}
+
+// Waits for the whole screen to read as expected.
+::testing::AssertionResult wait_screen(Screen &s, const std::vector<std::string> &want) {
+    s.wait_for([&] { return s.rows() == screen_of(want); });
+    return screen_is(s, want);
 }
 
 // Waits, as a person does, for the prompt on its row with the cursor right after it, then types
@@ -62,7 +80,7 @@ void worked_example(Screen &s) {
     answer(s, 6, "b:", std::string("-3") + key::enter);
     answer(s, 7, "c:", std::string("2") + key::enter);
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
-    ASSERT_TRUE(wait_screen(s, worked)) << s.dump();
+    ASSERT_TRUE(wait_screen(s, worked));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -95,12 +113,12 @@ TEST_P(OnePass, ScreenRowByRow) {
         if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
-    EXPECT_TRUE(wait_screen(s, p.screen)) << s.dump();
+    EXPECT_TRUE(wait_screen(s, p.screen));
     EXPECT_EQ(s.cursor(), p.cursor) << s.dump();
 
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
-    EXPECT_EQ(s.rows(), screen_of(p.screen)) << s.dump();
+    EXPECT_TRUE(screen_is(s, p.screen));
     EXPECT_EQ(s.cursor(), p.cursor) << s.dump();
 }
 
@@ -156,5 +174,397 @@ INSTANTIATE_TEST_SUITE_P(
              worked,
              {15, 1}}),
     [](const auto &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// Characters left pending in the line input are taken in the next pass, at once and without echo.
+
+TEST(PendingToNextPass, RestOfALongEntryForC) {
+    Screen s({prog});
+    answer(s, 5, "a:", "1" + enter);
+    answer(s, 6, "b:", "0" + enter);
+    answer(s, 7, "c:", "2.5e1" + enter); // c is 2.5; "1" and the line feed stay pending
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_screen(
+        s, concat(head, {"a:1", "b:0", "c:2.5e1", "d=-10.000000", d_neg, "", menu1, menu2})));
+    s.type(" ");
+    // a takes the pending 1 at once, so b is asked on the same row.
+    answer(s, 5, "a:b:", "-3" + enter);
+    answer(s, 6, "c:", "2" + enter);
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    EXPECT_TRUE(wait_screen(s, concat(head, {"a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
+                                             "s2=2.000000", "", menu1, menu2})));
+    EXPECT_EQ(s.cursor(), std::make_pair(14, 1));
+    s.type(key::escape);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+}
+
+TEST(PendingToNextPass, LineFeedAfterFourCharactersForC) {
+    Screen s({prog});
+    answer(s, 5, "a:", "1" + enter);
+    answer(s, 6, "b:", "0" + enter);
+    answer(s, 7, "c:", "-2.5" + enter); // the line feed stays pending
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_screen(s, concat(head, {"a:1", "b:0", "c:-2.5", "d=10.000000", d_pos,
+                                             "s1=-1.581139", "s2=1.581139", "", menu1, menu2})));
+    s.type(" ");
+    // a takes the line feed at once: an empty entry, 0, so a is asked again on the same row.
+    answer(s, 5, "a:a:", "1" + enter);
+    answer(s, 6, "b:", "-3" + enter);
+    answer(s, 7, "c:", "2" + enter);
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    std::vector<std::string> want = worked;
+    want[4] = "a:a:1";
+    EXPECT_TRUE(wait_screen(s, want));
+    s.type(key::escape);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The closing key.
+
+TEST(ClosingKey, SpaceStartsANewPassOnAClearedScreen) {
+    Screen s({prog});
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    s.type(" ");
+    ASSERT_TRUE(s.wait_cursor(5, 3) && wait_screen(s, concat(head, {"a:"}))) << s.dump();
+
+    // The new pass is a whole pass of its own.
+    answer(s, 5, "a:", "1" + enter);
+    answer(s, 6, "b:", "2" + enter);
+    answer(s, 7, "c:", "1" + enter);
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    EXPECT_TRUE(wait_screen(s, concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero,
+                                             "s1=s2=-1.000000", "", menu1, menu2})));
+    s.type("q");
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+
+    // The visible screen was cleared, each pass once; the scrollback was left alone.
+    const std::string out = s.output();
+    const std::string clear = "\x1b[H\x1b[2J";
+    const auto first = out.find(clear);
+    ASSERT_EQ(first, 0u) << out;
+    EXPECT_NE(out.find(clear, first + 1), std::string::npos);
+    EXPECT_EQ(out.find(clear, out.find(clear, first + 1) + 1), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[3J"), std::string::npos);
+}
+
+// Another key ends the program and leaves the screen as it was. Each key is typed as its
+// terminal sends it, all bytes at once; none of them may be left for whatever reads the
+// terminal next: a shell reads the next line after the program, and that line must be only what
+// is typed after the program has ended.
+struct OtherKey {
+    std::string name;
+    std::string bytes;
+};
+
+void PrintTo(const OtherKey &k, std::ostream *os) {
+    *os << k.name;
+}
+
+class OtherKeyEnds : public ::testing::TestWithParam<OtherKey> {};
+
+TEST_P(OtherKeyEnds, ScreenKeptAndNothingLeftOver) {
+    Screen s({"sh", "-c",
+              "\"$0\"; echo \"status=$?\"; IFS= read -r rest; printf 'rest=[%s]\\n' \"$rest\" | "
+              "cat -v",
+              prog});
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    s.type(GetParam().bytes);
+    ASSERT_TRUE(s.wait_row(15, "status=0")) << s.dump();
+    EXPECT_TRUE(screen_is(s, concat(worked, {"status=0"})));
+
+    ASSERT_TRUE(s.wait_line_mode()) << s.dump();
+    s.type("END" + enter);
+    ASSERT_TRUE(s.wait_text("rest=")) << s.dump();
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_EQ(s.row(17), "rest=[END]") << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OtherKeyEnds,
+    ::testing::Values(OtherKey{"Enter", key::enter}, OtherKey{"Escape", key::escape},
+                      OtherKey{"Letter", "q"}, OtherKey{"Digit", "7"}, OtherKey{"Tab", key::tab},
+                      OtherKey{"CtrlD", key::ctrl_d}, OtherKey{"Up", key::up},
+                      OtherKey{"CtrlUp", key::ctrl_up}, OtherKey{"Delete", key::del},
+                      OtherKey{"F1", key::f1}, OtherKey{"F5", key::f5},
+                      OtherKey{"ShiftF5", key::shift_f5}, OtherKey{"F12", key::f12},
+                      OtherKey{"AltX", key::alt('x')}, OtherKey{"EAcute", "é"},
+                      OtherKey{"Euro", "€"}, OtherKey{"Emoji", "\U0001F600"}),
+    [](const auto &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// The terminal's settings: changed only while the key is awaited, restored on every way out.
+
+struct WayOut {
+    std::string name;
+    std::function<void(Screen &)> act;
+    Exit status;
+};
+
+void PrintTo(const WayOut &w, std::ostream *os) {
+    *os << w.name;
+}
+
+class SettingsRestored : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(SettingsRestored, AfterTheWaitForTheKey) {
+    Screen s({prog});
+    const termios before = s.settings();
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    GetParam().act(s);
+    EXPECT_EQ(s.wait_exit(), GetParam().status) << s.dump();
+    const termios after = s.settings();
+    EXPECT_TRUE(e2e::same_settings(before, after))
+        << "before " << e2e::describe(before) << "\nafter  " << e2e::describe(after);
+    EXPECT_TRUE(screen_is(s, worked));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SettingsRestored,
+    ::testing::Values(WayOut{"Escape", [](Screen &s) { s.type(key::escape); }, Exit::code(0)},
+                      WayOut{"CtrlC", [](Screen &s) { s.type(key::ctrl_c); }, Exit::killed(SIGINT)},
+                      WayOut{"CtrlBackslash", [](Screen &s) { s.type(key::ctrl_backslash); },
+                             Exit::killed(SIGQUIT)},
+                      WayOut{"Sigterm", [](Screen &s) { s.signal(SIGTERM); },
+                             Exit::killed(SIGTERM)},
+                      WayOut{"Sighup", [](Screen &s) { s.signal(SIGHUP); }, Exit::killed(SIGHUP)}),
+    [](const auto &info) { return info.param.name; });
+
+// The same, as stty in the terminal sees it: a shell prints the settings before and after.
+// The shell catches SIGINT for itself, so it lives on after Ctrl-C to print them.
+class SttySeesTheSame : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(SttySeesTheSame, BeforeAndAfter) {
+    Screen s({"sh", "-c", "stty -g; trap : INT; \"$0\"; echo \"status=$?\"; stty -g", prog});
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    GetParam().act(s);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+
+    // The lines the shell wrote: the first before the program's output, the last two after it.
+    std::vector<std::string> lines;
+    std::istringstream in(s.output());
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.back() == '\r') lines.push_back(line.substr(0, line.size() - 1));
+    ASSERT_GE(lines.size(), 3u) << s.output();
+    const std::string status = GetParam().status.kind == Exit::exited
+                                   ? std::to_string(GetParam().status.value)
+                                   : std::to_string(128 + GetParam().status.value);
+    EXPECT_EQ(lines[lines.size() - 2], "status=" + status);
+    EXPECT_EQ(lines.back(), lines.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SttySeesTheSame,
+                         ::testing::Values(WayOut{"Escape", [](Screen &s) { s.type(key::escape); },
+                                                  Exit::code(0)},
+                                           WayOut{"CtrlC", [](Screen &s) { s.type(key::ctrl_c); },
+                                                  Exit::killed(SIGINT)}),
+                         [](const auto &info) { return info.param.name; });
+
+// Ctrl-Z while the key is awaited, under a shell with job control: the terminal is the user's
+// own while the program is stopped, the wait for the key goes on after fg, and the settings
+// are the same at the end. dash keeps its hands off the terminal's settings, so what the
+// terminal shows is the program's doing.
+TEST(JobControl, CtrlZWhileWaitingForTheKey) {
+    const std::string dash = e2e::find_program("dash");
+    if (access(dash.c_str(), X_OK) != 0) GTEST_SKIP() << "no dash";
+    Screen s({dash, "-i"}, {{"PS1", "$ "}, {"ENV", std::nullopt}, {"HISTFILE", std::nullopt}});
+    // The shell's prompt "$ " on the cursor's row, the cursor after it.
+    auto prompt = [&] {
+        const auto [r, c] = s.cursor();
+        return s.row(r) == "$" && c == 3;
+    };
+    ASSERT_TRUE(s.wait_for(prompt)) << s.dump();
+    const termios before = s.settings();
+
+    s.type(prog + enter);
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    s.type(key::ctrl_z);
+    ASSERT_TRUE(s.wait_text("Stopped") && s.wait_for(prompt)) << s.dump();
+    EXPECT_TRUE(e2e::same_settings(before, s.settings()))
+        << "before  " << e2e::describe(before) << "\nstopped " << e2e::describe(s.settings());
+
+    s.type("fg" + enter);
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    s.type(key::escape);
+    ASSERT_TRUE(s.wait_for(prompt)) << s.dump();
+    s.type("echo status=$?" + enter);
+    ASSERT_TRUE(s.wait_text("status=0")) << s.dump();
+    EXPECT_TRUE(e2e::same_settings(before, s.settings()))
+        << "before " << e2e::describe(before) << "\nafter  " << e2e::describe(s.settings());
+    s.type("exit" + enter);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// End of input at a prompt (Ctrl-D): the dialogue ends at once, the cursor on a fresh line.
+
+TEST(EndOfInput, CtrlDAtThePromptForA) {
+    Screen s({prog});
+    answer(s, 5, "a:", key::ctrl_d);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(screen_is(s, concat(head, {"a:"})));
+    EXPECT_EQ(s.cursor(), std::make_pair(6, 1)) << s.dump();
+}
+
+TEST(EndOfInput, CtrlDAtThePromptForC) {
+    Screen s({prog});
+    answer(s, 5, "a:", "1" + enter);
+    answer(s, 6, "b:", "-3" + enter);
+    answer(s, 7, "c:", key::ctrl_d);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(screen_is(s, concat(head, {"a:1", "b:-3", "c:"})));
+    EXPECT_EQ(s.cursor(), std::make_pair(8, 1)) << s.dump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Standard input redirected: the lines come from the pipe, the key from the terminal.
+
+TEST(RedirectedInput, LinesFromThePipeKeyFromTheTerminal) {
+    Screen s({"sh", "-c", "printf '1\\n2\\n1\\n1\\n-3\\n2\\n' | \"$0\"", prog});
+    const termios before = s.settings();
+    // No echo of piped lines: the prompts and the report follow one another on row 5.
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_screen(
+        s, concat(head, {"a:b:c:d=0.000000", d_zero, "s1=s2=-1.000000", "", menu1, menu2})));
+    EXPECT_EQ(s.cursor(), std::make_pair(11, 1));
+    // Space on the terminal; the pipe still holds the second equation.
+    s.type(" ");
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_screen(s, concat(head, {"a:b:c:d=1.000000", d_pos, "s1=1.000000",
+                                             "s2=2.000000", "", menu1, menu2})));
+    s.type(key::up);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(e2e::same_settings(before, s.settings()))
+        << "before " << e2e::describe(before) << "\nafter  " << e2e::describe(s.settings());
+}
+
+TEST(RedirectedInput, PipeEndsInTheNextPass) {
+    Screen s({"sh", "-c", "printf '1\\n-3\\n2\\n' | \"$0\"", prog});
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    s.type(" ");
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(screen_is(s, concat(head, {"a:"})));
+    EXPECT_EQ(s.cursor(), std::make_pair(6, 1)) << s.dump();
+}
+
+TEST(RedirectedInput, CtrlCRestoresTheTerminal) {
+    Screen s({"sh", "-c", "printf '1\\n-3\\n2\\n' | \"$0\"", prog});
+    const termios before = s.settings();
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    s.type(key::ctrl_c);
+    EXPECT_EQ(s.wait_exit(), Exit::killed(SIGINT)) << s.dump();
+    ASSERT_TRUE(s.output_closed()); // the program too has let go of the terminal
+    EXPECT_TRUE(e2e::same_settings(before, s.settings()))
+        << "before " << e2e::describe(before) << "\nafter  " << e2e::describe(s.settings());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Terminals that cannot clear: not one control sequence, passes follow one another.
+
+class CannotClear : public ::testing::TestWithParam<std::optional<std::string>> {};
+
+TEST_P(CannotClear, NoControlSequences) {
+    Screen s({prog}, {{"TERM", GetParam()}});
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    s.type(" ");
+    ASSERT_TRUE(s.wait_cursor(19, 3)) << s.dump();
+    s.type(key::ctrl_d);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(screen_is(s, concat(worked, {"", banner1, banner2, "", "a:"})));
+    EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << s.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Term, CannotClear,
+                         ::testing::Values(std::optional<std::string>("dumb"), std::nullopt,
+                                           std::optional<std::string>("no-such-terminal"),
+                                           std::optional<std::string>("")),
+                         [](const auto &info) {
+                             if (!info.param) return std::string("Unset");
+                             if (info.param->empty()) return std::string("Empty");
+                             std::string n;
+                             for (char c : *info.param)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) n += c;
+                             return n;
+                         });
+
+// Terminal types that can clear, each with the clear string of its own entry (vt100's carries
+// a padding delay, which is no text to write).
+struct Clearing {
+    std::string term;
+    std::string clear;
+};
+
+void PrintTo(const Clearing &c, std::ostream *os) {
+    *os << c.term;
+}
+
+class ClearsByItsType : public ::testing::TestWithParam<Clearing> {};
+
+TEST_P(ClearsByItsType, EveryPass) {
+    Screen s({prog}, {{"TERM", GetParam().term}});
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    s.type(" ");
+    ASSERT_TRUE(s.wait_cursor(5, 3) && wait_screen(s, concat(head, {"a:"}))) << s.dump();
+    s.type(key::ctrl_d);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    const std::string out = s.output();
+    const std::string &clear = GetParam().clear;
+    EXPECT_EQ(out.substr(0, clear.size() + 2), clear + "\r\n");
+    const std::size_t second = out.find(clear, 1);
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_EQ(out.substr(second - 2, clear.size() + 4), "\r\n" + clear + "\r\n");
+    // Nothing else of the kind: all the rest is plain text and line ends.
+    std::string rest =
+        out.substr(clear.size(), second - clear.size()) + out.substr(second + clear.size());
+    EXPECT_EQ(rest.find('\x1b'), std::string::npos) << rest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Term, ClearsByItsType,
+                         ::testing::Values(Clearing{"xterm-256color", "\x1b[H\x1b[2J"},
+                                           Clearing{"xterm", "\x1b[H\x1b[2J"},
+                                           Clearing{"linux", "\x1b[H\x1b[J"},
+                                           Clearing{"screen", "\x1b[H\x1b[J"},
+                                           Clearing{"vt100", "\x1b[H\x1b[J"}),
+                         [](const auto &info) {
+                             std::string n;
+                             for (char c : info.param.term)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) n += c;
+                             return n;
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Standard output not a terminal: the dialogue goes to the file as plain text, the key still
+// comes from the terminal.
+
+TEST(OutputNotATerminal, PlainTextOnly) {
+    char dir[] = "/tmp/secondogrado-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/out";
+    Screen s({"sh", "-c", "\"$0\" >\"$1\"; echo \"status=$?\"", prog, file});
+    // No prompt can be seen: the lines are typed ahead, as the terminal allows.
+    s.type("1" + enter + "-3" + enter + "2" + enter);
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    s.type(" ");
+    ASSERT_TRUE(s.wait_line_mode()) << s.dump();
+    s.type(key::ctrl_d);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(screen_is(s, {"1", "-3", "2", "status=0"}));
+
+    std::ifstream in(file, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string pass = "\nProgramma per risolvere equazioni di 2\u00b0 grado"
+                             "\nEquazione nella forma ax\u00b2+ bx + c = 0\n\n";
+    EXPECT_EQ(got, pass + "a:b:c:d=1.000000\n" + d_pos + "\ns1=1.000000\ns2=2.000000\n\n" + menu1 +
+                       "\n" + menu2 + "\n" + pass + "a:\n");
+    std::remove(file.c_str());
+    rmdir(dir);
+}
 
 } // namespace
