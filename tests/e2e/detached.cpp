@@ -28,6 +28,14 @@ Run run_detached(const std::vector<std::string> &argv, std::string_view input, c
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe2");
+    // The test runner itself may have no standard input (or output): a pipe end that took
+    // descriptor 0, 1 or 2 would be closed at exec in the child, so all of them move above.
+    for (int *fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]}) {
+        if (*fd > STDERR_FILENO) continue;
+        const int high = fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(*fd);
+        *fd = high;
+    }
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
