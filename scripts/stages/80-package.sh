@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installing: `cmake --install` into a staging folder, then the Debian package built by CPack,
+# installed on this machine, its manual page looked up, the installed program run once through a
+# pipe with no terminal, and the package removed again, whatever happened.
+set -euo pipefail
+dir=build-ci/pkg
+cmake -S . -B $dir -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build $dir -j "$(nproc)"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $dir/CMakeCache.txt)
+
+# The manual page is valid roff: man renders it without a warning.
+warnings=$(MANWIDTH=80 man --warnings -l $dir/man/secondogrado.1 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "manual page: $warnings"; exit 1; }
+
+stage=$dir/stage
+rm -rf "$stage"
+cmake --install $dir --prefix "$stage/usr"
+for f in usr/bin/secondogrado usr/share/man/man1/secondogrado.1.gz; do
+  [ -e "$stage/$f" ] || { echo "cmake --install left out $f"; exit 1; }
+done
+zcat "$stage/usr/share/man/man1/secondogrado.1.gz" | grep -q "^\.TH SECONDOGRADO 1 .*secondogrado $version" ||
+  { echo "manual page without the version $version"; exit 1; }
+
+rm -f $dir/*.deb
+(cd $dir && cpack -G DEB)
+deb=$(realpath $dir/secondogrado_"$version"_*.deb)
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+dpkg-query -W -f='${Status}' secondogrado 2>/dev/null | grep -q 'install ok installed' &&
+  { echo "secondogrado is installed on this machine already; not touching it"; exit 1; }
+trap '$sudo dpkg --purge secondogrado >/dev/null' EXIT
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "$deb"
+
+if page=$(man -w secondogrado); then
+  echo "manual page: $page"
+elif grep -rqs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d; then
+  echo "dpkg leaves manual pages out on this machine; the package holds it:"
+  dpkg-deb --contents "$deb" | grep 'man1/secondogrado\.1\.gz$'
+else
+  echo "man -w secondogrado found no manual page"
+  exit 1
+fi
+
+status=0
+out=$(printf '1\n-3\n2\n' | setsid /usr/bin/secondogrado) || status=$?
+[ "$status" -eq 0 ] || { echo "installed program: exit status $status"; exit 1; }
+grep -q '^s2=2\.000000$' <<<"$out" || { echo "installed program: unexpected output:"; echo "$out"; exit 1; }
+echo "installed /usr/bin/secondogrado solved 1, -3, 2 through a pipe"
