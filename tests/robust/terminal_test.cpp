@@ -1,0 +1,162 @@
+// Hostile input on a terminal: typed bytes that are no text, CR LF, a line far beyond what the
+// terminal keeps, a million empty lines, and end of input (Ctrl-D) at every point of a session.
+// Each run must end by itself or at the key typed, with status 0.
+#include "screen.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::Exit;
+using e2e::Screen;
+namespace key = e2e::key;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+// Not a speed goal: only a run that is stuck reaches it.
+constexpr auto kScadenza = 60s;
+
+const std::string prog = SECONDOGRADO;
+
+bool finisce(const std::string &s, const std::string &fine) {
+    return s.size() >= fine.size() && s.compare(s.size() - fine.size(), fine.size(), fine) == 0;
+}
+
+// Waits until the program shows the prompt for k and waits for its line.
+::testing::AssertionResult attendi_prompt(Screen &s, char k) {
+    const std::string prompt{k, ':'};
+    if (s.wait_for([&] { return finisce(s.output(), prompt); }, kScadenza))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no prompt " << prompt << "\n" << s.dump();
+}
+
+::testing::AssertionResult attendi_tasto(Screen &s) {
+    if (s.wait_key_mode(kScadenza)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not waiting for the key\n" << s.dump();
+}
+
+// NUL bytes (typed as Ctrl-@) end no entry: "1^@" reads as 1, "-3^@" is an entry of four, and
+// NUL as the closing key is another key.
+TEST(Terminale, ByteNul) {
+    Screen s({prog});
+    ASSERT_TRUE(attendi_prompt(s, 'a'));
+    s.type("1\0\r"s);
+    ASSERT_TRUE(attendi_prompt(s, 'b'));
+    s.type("-3\0\r"s);
+    ASSERT_TRUE(attendi_prompt(s, 'c'));
+    s.type("2\0\r"s);
+    ASSERT_TRUE(attendi_tasto(s));
+    EXPECT_EQ(s.row(8), "d=1.000000") << s.dump();
+    EXPECT_EQ(s.row(11), "s2=2.000000") << s.dump();
+    s.type("\0"s);
+    EXPECT_EQ(s.wait_exit(kScadenza), Exit::code(0)) << s.dump();
+}
+
+// Bytes that are no UTF-8 read as no number; a lone lead byte as the key ends the program.
+TEST(Terminale, Utf8NonValido) {
+    Screen s({prog});
+    for (const char *riga : {"\xff\xfe\r", "\xc3(\r", "\xe2\x82\r"}) {
+        ASSERT_TRUE(attendi_prompt(s, 'a'));
+        s.type(riga);
+    }
+    ASSERT_TRUE(attendi_prompt(s, 'a'));
+    s.type("1\r");
+    ASSERT_TRUE(attendi_prompt(s, 'b'));
+    s.type("-3\r");
+    ASSERT_TRUE(attendi_prompt(s, 'c'));
+    s.type("2\r");
+    ASSERT_TRUE(attendi_tasto(s));
+    EXPECT_TRUE(s.wait_text("s2=2.000000")) << s.dump();
+    s.type("\xc3");
+    EXPECT_EQ(s.wait_exit(kScadenza), Exit::code(0)) << s.dump();
+}
+
+// The terminal turns CR into LF, so CR LF is two line ends: after 1 the empty line is b at once,
+// and after c the second line end is the closing key.
+TEST(Terminale, CrLf) {
+    Screen s({prog});
+    ASSERT_TRUE(attendi_prompt(s, 'a'));
+    s.type("1\r\n");
+    ASSERT_TRUE(attendi_prompt(s, 'c'));
+    s.type("-3\r\n");
+    EXPECT_EQ(s.wait_exit(kScadenza), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(s.wait_text("d=12.000000")) << s.dump();
+    EXPECT_TRUE(s.wait_text("s2=1.732051")) << s.dump();
+}
+
+// A line of 10 MiB: the terminal keeps the start of it (its own line limit), which reads as
+// 1000, 0 and 0; the rest of what it kept stays pending, and the key still comes from the
+// terminal.
+TEST(Terminale, RigaDi10MiB) {
+    Screen s({prog});
+    ASSERT_TRUE(attendi_prompt(s, 'a'));
+    s.type("1" + std::string((10 << 20) - 1, '0') + "\r");
+    ASSERT_TRUE(attendi_tasto(s));
+    EXPECT_TRUE(s.wait_text("s1=s2=0.000000")) << s.dump();
+    s.type(key::escape);
+    EXPECT_EQ(s.wait_exit(kScadenza), Exit::code(0)) << s.dump();
+}
+
+// A million empty lines while a is asked: a million and one prompts, then the equation typed
+// after them. A small screen keeps the emulator's scrolling cheap.
+TEST(Terminale, UnMilioneDiRigheVuote) {
+    const std::size_t righe = 1000000;
+    Screen s({prog}, {}, 6, 60);
+    ASSERT_TRUE(attendi_prompt(s, 'a'));
+    s.type(std::string(righe, '\r') + "1\r2\r1\r");
+    ASSERT_TRUE(attendi_tasto(s));
+    EXPECT_TRUE(s.wait_text("s1=s2=-1.000000")) << s.dump();
+    s.type("q");
+    EXPECT_EQ(s.wait_exit(kScadenza), Exit::code(0)) << s.dump();
+    const std::string out = s.output();
+    std::size_t prompt = 0;
+    for (std::size_t p = out.find("a:"); p != std::string::npos; p = out.find("a:", p + 2))
+        ++prompt;
+    EXPECT_EQ(prompt, righe + 1);
+}
+
+// Ctrl-D after every prefix of a two-pass session typed as a person types it: at the start of a
+// line it ends the input; within a line the first one hands over what is typed and the second
+// ends the input; at the closing key it is just another key. Every run ends with status 0, and
+// once the input has ended no prompt waits for it again.
+TEST(Terminale, FineDellIngressoAOgniByte) {
+    struct Passo {
+        char prompt; // the entry's letter, or 0 for the closing key
+        std::string tasti;
+    };
+    const std::vector<Passo> sessione = {{'a', "1\r"},  {'b', "-3\r"}, {'c', "2\r"}, {0, " "},
+                                         {'a', "-1\r"}, {'b', "0\r"},  {'c', "4\r"}, {0, "q"}};
+    std::size_t lunghezza = 0;
+    for (const Passo &p : sessione) lunghezza += p.tasti.size();
+
+    for (std::size_t k = 0; k < lunghezza; ++k) {
+        SCOPED_TRACE("Ctrl-D after " + std::to_string(k) + " bytes");
+        Screen s({prog});
+        std::size_t resto = k;
+        for (const Passo &p : sessione) {
+            ASSERT_TRUE(p.prompt ? attendi_prompt(s, p.prompt) : attendi_tasto(s));
+            if (resto >= p.tasti.size()) {
+                s.type(p.tasti);
+                resto -= p.tasti.size();
+                continue;
+            }
+            s.type(p.tasti.substr(0, resto));
+            s.type(p.prompt && resto > 0 ? "\x04\x04" : "\x04");
+            // What was typed of c before the end still completes the equation, and the key is
+            // awaited as always; Space then starts a pass that ends at once, at the prompt for a.
+            if (p.prompt == 'c' && resto > 0) {
+                ASSERT_TRUE(attendi_tasto(s));
+                s.type(" ");
+                EXPECT_EQ(s.wait_exit(kScadenza), Exit::code(0)) << s.dump();
+                EXPECT_EQ(s.row(5), "a:") << s.dump();
+                EXPECT_EQ(s.cursor(), std::make_pair(6, 1)) << s.dump();
+            }
+            break;
+        }
+        EXPECT_EQ(s.wait_exit(kScadenza), Exit::code(0)) << s.dump();
+    }
+}
+
+} // namespace
