@@ -1,0 +1,727 @@
+// The software extended type against two independent references: MPFR at 64 bits with the x87
+// exponent range, and, on x86, the x87 hardware itself. Operation by operation and through the
+// discriminant and the two roots, over random inputs weighted toward the cases where rounding is
+// hard: near-ties at 64 bits, ties created by the second rounding to double, cancellation in
+// b² − 4ac, results in or near double's subnormal range, overflow, square roots of near-squares,
+// signed zeros.
+//
+// Usage: soft_diff [cases] (default 1000000, or SOFT_DIFF_CASES); SOFT_DIFF_SEED picks another
+// random sequence. Exit status 0 when every result agrees bit for bit.
+#include "arithmetic_formulas.h"
+#include "soft_extended.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gmp.h>
+#include <mpfr.h>
+#include <random>
+#include <string>
+#include <utility>
+
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+#define WITH_X87 1
+#endif
+
+namespace {
+
+using u64 = std::uint64_t;
+using u128 = unsigned __int128;
+
+// A value of the extended format as plain parts, the common ground of the three computations.
+struct Parts {
+    enum Kind { finite, inf, nan } kind = finite;
+    bool neg = false;
+    std::int32_t exp = 0; // of the leading bit; the significand has its top bit set
+    u64 sig = 0;          // 0 for zero
+
+    bool operator==(const Parts &o) const {
+        if (kind != o.kind) return false;
+        if (kind == nan) return true; // the sign of a NaN is checked against the x87 alone
+        return neg == o.neg && exp == o.exp && sig == o.sig;
+    }
+};
+
+std::string show(const Parts &p) {
+    char buf[80];
+    if (p.kind == Parts::nan) return p.neg ? "-nan" : "nan";
+    if (p.kind == Parts::inf) return p.neg ? "-inf" : "inf";
+    std::snprintf(buf, sizeof buf, "%s0x%016" PRIx64 "p%+d", p.neg ? "-" : "", p.sig, p.exp - 63);
+    return buf;
+}
+
+Parts of(soft_extended x) {
+    Parts p;
+    p.neg = x.negative();
+    if (x.is_nan())
+        p.kind = Parts::nan;
+    else if (x.is_inf())
+        p.kind = Parts::inf;
+    else if (!x.is_zero()) {
+        p.exp = x.exponent();
+        p.sig = x.significand();
+    }
+    return p;
+}
+
+soft_extended soft_of(const Parts &p) {
+    if (p.kind == Parts::inf) return p.neg ? -soft_extended(HUGE_VAL) : soft_extended(HUGE_VAL);
+    if (p.kind == Parts::nan) return soft_extended(NAN);
+    return soft_extended::from_parts(p.neg, p.exp, p.sig);
+}
+
+#ifdef WITH_X87
+Parts of(long double x) {
+    unsigned char raw[sizeof x];
+    std::memcpy(raw, &x, sizeof x);
+    u64 sig;
+    std::uint16_t se;
+    std::memcpy(&sig, raw, 8);
+    std::memcpy(&se, raw + 8, 2);
+    Parts p;
+    p.neg = se >> 15;
+    const int e = se & 0x7fff;
+    if (e == 0x7fff) {
+        p.kind = (sig << 1) ? Parts::nan : Parts::inf;
+    } else if (sig != 0) {
+        const int lz = __builtin_clzll(sig);
+        p.sig = sig << lz;
+        p.exp = (e == 0 ? -16382 : e - 16383) - lz;
+    }
+    return p;
+}
+
+long double x87_of(const Parts &p) {
+    u64 sig = p.sig;
+    int e = 0;
+    if (p.kind != Parts::finite) {
+        e = 0x7fff;
+        sig = p.kind == Parts::nan ? 0xc000000000000000 : 0x8000000000000000;
+    } else if (sig != 0) {
+        if (p.exp < -16382) {
+            sig >>= -16382 - p.exp;
+        } else {
+            e = p.exp + 16383;
+        }
+    }
+    const std::uint16_t se = static_cast<std::uint16_t>(e | (p.neg ? 0x8000 : 0));
+    long double x = 0;
+    unsigned char raw[sizeof x] = {};
+    std::memcpy(raw, &sig, 8);
+    std::memcpy(raw + 8, &se, 2);
+    std::memcpy(&x, raw, sizeof x);
+    return x;
+}
+#endif
+
+// MPFR numbers at 64 bits, in the x87 range: exponents down to the smallest denormal 2^-16445
+// and below 2^16384; every result is rounded again where it falls among the denormals.
+struct Mp {
+    mpfr_t v;
+    Mp() { mpfr_init2(v, 64); }
+    ~Mp() { mpfr_clear(v); }
+    Mp(const Mp &) = delete;
+    Mp &operator=(const Mp &) = delete;
+};
+
+void mp_set(Mp &m, const Parts &p) {
+    if (p.kind == Parts::nan)
+        mpfr_set_nan(m.v);
+    else if (p.kind == Parts::inf)
+        mpfr_set_inf(m.v, p.neg ? -1 : 1);
+    else if (p.sig == 0)
+        mpfr_set_zero(m.v, p.neg ? -1 : 1);
+    else {
+        mpfr_set_uj_2exp(m.v, p.sig, p.exp - 63, MPFR_RNDN);
+        if (p.neg) mpfr_neg(m.v, m.v, MPFR_RNDN);
+    }
+}
+
+Parts of(const Mp &m) {
+    Parts p;
+    if (mpfr_nan_p(m.v)) {
+        p.kind = Parts::nan;
+        return p;
+    }
+    p.neg = mpfr_signbit(m.v);
+    if (mpfr_inf_p(m.v))
+        p.kind = Parts::inf;
+    else if (!mpfr_zero_p(m.v)) {
+        mpz_t z;
+        mpz_init(z);
+        const mpfr_exp_t e = mpfr_get_z_2exp(z, m.v);
+        mpz_abs(z, z);
+        p.sig = mpz_get_ui(z);
+        p.exp = static_cast<std::int32_t>(e + 63);
+        mpz_clear(z);
+    }
+    return p;
+}
+
+void fix(Mp &r, int ternary) {
+    mpfr_subnormalize(r.v, ternary, MPFR_RNDN);
+}
+
+void mp_add(Mp &r, const Mp &x, const Mp &y) {
+    fix(r, mpfr_add(r.v, x.v, y.v, MPFR_RNDN));
+}
+void mp_sub(Mp &r, const Mp &x, const Mp &y) {
+    fix(r, mpfr_sub(r.v, x.v, y.v, MPFR_RNDN));
+}
+void mp_mul(Mp &r, const Mp &x, const Mp &y) {
+    fix(r, mpfr_mul(r.v, x.v, y.v, MPFR_RNDN));
+}
+void mp_div(Mp &r, const Mp &x, const Mp &y) {
+    fix(r, mpfr_div(r.v, x.v, y.v, MPFR_RNDN));
+}
+void mp_sqrt(Mp &r, const Mp &x) {
+    fix(r, mpfr_sqrt(r.v, x.v, MPFR_RNDN));
+}
+void mp_d(Mp &r, double d) {
+    mpfr_set_d(r.v, d, MPFR_RNDN);
+}
+
+// The x87 stores a value to double with one rounding of the 64-bit value; so does mpfr_get_d.
+double mp_to_double(const Mp &m) {
+    return mpfr_get_d(m.v, MPFR_RNDN);
+}
+
+u64 bits(double d) {
+    u64 b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+double from_bits(u64 b) {
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+}
+
+bool same(double x, double y) {
+    return bits(x) == bits(y) || (std::isnan(x) && std::isnan(y));
+}
+
+// --- the checks -------------------------------------------------------------------------------
+
+long failures = 0;
+long checks = 0;
+
+void report(const char *what, const std::string &inputs, const std::string &soft,
+            const std::string &mpfr, const std::string &x87) {
+    ++failures;
+    if (failures <= 20)
+        std::printf("MISMATCH %s(%s): soft %s, mpfr %s, x87 %s\n", what, inputs.c_str(),
+                    soft.c_str(), mpfr.c_str(), x87.c_str());
+}
+
+std::string show(double d) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%a", d);
+    return buf;
+}
+
+void expect(const char *what, const std::string &inputs, const Parts &soft, const Parts &mpfr,
+            const Parts *x87) {
+    ++checks;
+    bool ok = soft == mpfr;
+    if (x87) ok = ok && soft == *x87 && (soft.kind != Parts::nan || soft.neg == x87->neg);
+    if (!ok) report(what, inputs, show(soft), show(mpfr), x87 ? show(*x87) : "-");
+}
+
+void expect(const char *what, const std::string &inputs, double soft, double mpfr,
+            const double *x87) {
+    ++checks;
+    bool ok = same(soft, mpfr);
+    if (x87) ok = ok && same(soft, *x87);
+    if (!ok) report(what, inputs, show(soft), show(mpfr), x87 ? show(*x87) : "-");
+}
+
+void expect(const char *what, const std::string &inputs, bool soft, bool truth) {
+    ++checks;
+    if (soft != truth) report(what, inputs, soft ? "true" : "false", truth ? "true" : "false", "");
+}
+
+// Every operation on x and y, each result also rounded to double, and the comparisons.
+void check_operations(const Parts &px, const Parts &py) {
+    const std::string in = show(px) + ", " + show(py);
+    const soft_extended x = soft_of(px), y = soft_of(py);
+    Mp mx, my, r;
+    mp_set(mx, px);
+    mp_set(my, py);
+#ifdef WITH_X87
+    const long double hx = x87_of(px), hy = x87_of(py);
+#endif
+
+    struct Op {
+        const char *name;
+        soft_extended s;
+        void (*mp)(Mp &, const Mp &, const Mp &);
+#ifdef WITH_X87
+        long double h;
+#endif
+    };
+    const Op ops[] = {
+#ifdef WITH_X87
+        {"add", x + y, mp_add, hx + hy},
+        {"sub", x - y, mp_sub, hx - hy},
+        {"mul", x * y, mp_mul, hx * hy},
+        {"div", x / y, mp_div, hx / hy},
+#else
+        {"add", x + y, mp_add},
+        {"sub", x - y, mp_sub},
+        {"mul", x * y, mp_mul},
+        {"div", x / y, mp_div},
+#endif
+    };
+    for (const Op &op : ops) {
+        op.mp(r, mx, my);
+        const Parts pm = of(r);
+#ifdef WITH_X87
+        const Parts ph = of(op.h);
+        const double dh = static_cast<double>(op.h);
+        expect(op.name, in, of(op.s), pm, &ph);
+        expect(op.name, in + " to double", static_cast<double>(op.s), mp_to_double(r), &dh);
+#else
+        expect(op.name, in, of(op.s), pm, nullptr);
+        expect(op.name, in + " to double", static_cast<double>(op.s), mp_to_double(r), nullptr);
+#endif
+    }
+
+    // The square root and the conversion of each operand, with its negation.
+    for (int i = 0; i < 2; ++i) {
+        const Parts &p = i == 0 ? px : py;
+        const soft_extended s = i == 0 ? x : y;
+        const Mp &m = i == 0 ? mx : my;
+        const std::string one = show(p);
+        mp_sqrt(r, m);
+#ifdef WITH_X87
+        using std::sqrt;
+        const long double h = i == 0 ? hx : hy;
+        const Parts ph = of(sqrt(h)), pn = of(-h);
+        const double dh = static_cast<double>(sqrt(h)), d = static_cast<double>(h);
+        expect("sqrt", one, of(sqrt(s)), of(r), &ph);
+        expect("sqrt", one + " to double", static_cast<double>(sqrt(s)), mp_to_double(r), &dh);
+        expect("to double", one, static_cast<double>(s), mp_to_double(m), &d);
+        mpfr_neg(r.v, m.v, MPFR_RNDN);
+        expect("neg", one, of(-s), of(r), &pn);
+#else
+        expect("sqrt", one, of(sqrt(s)), of(r), nullptr);
+        expect("sqrt", one + " to double", static_cast<double>(sqrt(s)), mp_to_double(r), nullptr);
+        expect("to double", one, static_cast<double>(s), mp_to_double(m), nullptr);
+        mpfr_neg(r.v, m.v, MPFR_RNDN);
+        expect("neg", one, of(-s), of(r), nullptr);
+#endif
+    }
+
+    const soft_extended zero;
+    expect("x < y", in, x < y, mpfr_less_p(mx.v, my.v));
+    expect("x == y", in, x == y, mpfr_equal_p(mx.v, my.v));
+    expect("x > 0", in, x > zero, mpfr_sgn(mx.v) > 0 && !mpfr_nan_p(mx.v));
+    expect("x == 0", in, x == zero, mpfr_zero_p(mx.v));
+    expect("signbit", in, signbit(x), px.kind != Parts::nan && mpfr_signbit(mx.v));
+}
+
+// The discriminant and, where the stored d is not negative, both roots.
+void check_formulas(double a, double b, double c) {
+    const std::string in = show(a) + ", " + show(b) + ", " + show(c);
+    const soft_extended s = formule::deter<soft_extended>(a, b, c);
+    Mp ma, mb, mc, four, t1, t2, t3, det;
+    mp_d(ma, a);
+    mp_d(mb, b);
+    mp_d(mc, c);
+    mp_d(four, 4.0);
+    mp_mul(t1, mb, mb);
+    mp_mul(t2, ma, four);
+    mp_mul(t3, t2, mc);
+    mp_sub(det, t1, t3);
+    const double d = static_cast<double>(s), dm = mp_to_double(det);
+#ifdef WITH_X87
+    const long double h = formule::deter<long double>(a, b, c);
+    const Parts ph = of(h);
+    const double dh = static_cast<double>(h);
+    expect("deter", in, of(s), of(det), &ph);
+    expect("d", in, d, dm, &dh);
+#else
+    expect("deter", in, of(s), of(det), nullptr);
+    expect("d", in, d, dm, nullptr);
+#endif
+    if (!(d >= 0)) return;
+
+    Mp md, root, m, den, num, q;
+    mp_d(md, d);
+    mp_sqrt(root, md);
+    mpfr_neg(m.v, mb.v, MPFR_RNDN);
+    mp_add(den, ma, ma);
+    mp_sub(num, m, root);
+    mp_div(q, num, den);
+    const double sol_a_m = mp_to_double(q);
+    mp_add(num, root, m);
+    mp_div(q, num, den);
+    const double sol_b_m = mp_to_double(q);
+#ifdef WITH_X87
+    const double ha = formule::radice_meno<long double>(a, b, d);
+    const double hb = formule::radice_piu<long double>(a, b, d);
+    expect("sol_a", in, formule::radice_meno<soft_extended>(a, b, d), sol_a_m, &ha);
+    expect("sol_b", in, formule::radice_piu<soft_extended>(a, b, d), sol_b_m, &hb);
+#else
+    expect("sol_a", in, formule::radice_meno<soft_extended>(a, b, d), sol_a_m, nullptr);
+    expect("sol_b", in, formule::radice_piu<soft_extended>(a, b, d), sol_b_m, nullptr);
+#endif
+}
+
+// --- the inputs -------------------------------------------------------------------------------
+
+std::mt19937_64 rng;
+
+u64 bits_of(int n) {
+    return n >= 64 ? rng() : rng() & ((u64{1} << n) - 1);
+}
+int between(int lo, int hi) {
+    return lo + static_cast<int>(rng() % static_cast<u64>(hi - lo + 1));
+}
+bool coin() {
+    return rng() & 1;
+}
+
+Parts double_parts(double d) {
+    return of(soft_extended(d));
+}
+
+// A finite double of any bit pattern.
+double any_double() {
+    for (;;) {
+        const double d = from_bits(rng());
+        if (std::isfinite(d)) return d;
+    }
+}
+
+// A double with leading exponent e, a random significand (sometimes short, so that sums and
+// products are exact more often) and a random sign.
+double double_at(int e) {
+    u64 sig = bits_of(52) | u64{1} << 52;
+    if (rng() % 4 == 0) sig &= ~u64{0} << between(0, 52);
+    const double d = std::ldexp(static_cast<double>(sig), e - 52);
+    return coin() ? -d : d;
+}
+
+// A value of the extended format with leading exponent e; below 2^-16382 only the bits that the
+// format keeps there.
+Parts extended_at(int e) {
+    Parts p;
+    p.neg = coin();
+    p.exp = e;
+    p.sig = rng() | u64{1} << 63;
+    if (rng() % 4 == 0) p.sig &= ~u64{0} << between(0, 63);
+    if (e < -16382) p.sig &= ~u64{0} << (-16382 - e);
+    if (p.sig == 0) p.sig = u64{1} << 63;
+    return p;
+}
+
+Parts with_exp(Parts p, int e) {
+    p.exp = e;
+    return p;
+}
+
+u64 inverse_mod_2k(u64 a) { // a odd: Newton's iteration doubles the correct bits each step
+    u64 x = a;
+    for (int i = 0; i < 6; ++i) x *= 2 - a * x;
+    return x;
+}
+
+u64 mulmod(u64 a, u64 b, u64 m) {
+    return static_cast<u64>(static_cast<u128>(a) * b % m);
+}
+
+u64 powmod(u64 a, u64 e, u64 m) {
+    u64 r = 1 % m;
+    for (; e; e >>= 1, a = mulmod(a, a, m))
+        if (e & 1) r = mulmod(r, a, m);
+    return r;
+}
+
+u64 inverse_mod(u64 a, u64 m) { // gcd(a, m) = 1
+    __int128 t = 0, nt = 1, r = m, nr = a % m;
+    while (nr) {
+        const __int128 q = r / nr, tt = t - q * nt, rr = r - q * nr;
+        t = nt, nt = tt, r = nr, nr = rr;
+    }
+    return static_cast<u64>(t < 0 ? t + m : t);
+}
+
+int nearby_exp(int target) {
+    return target + between(-3, 3);
+}
+
+// The exponent sum of a product aimed at: ordinary, among double's subnormals or near its
+// overflow.
+int product_exponent() {
+    switch (rng() % 4) {
+    case 0:
+        return between(-1090, -1015);
+    case 1:
+        return between(1018, 1025);
+    default:
+        return between(-200, 200);
+    }
+}
+
+// Two doubles whose product lies within a few units of a tie in its low k bits: at 64 bits,
+// at the second rounding to double, or elsewhere.
+void product_near_tie(double &a, double &b) {
+    const u64 A = bits_of(52) | u64{1} << 52 | 1;
+    static const int ks[] = {40, 41, 42, 43, 51, 52, 53};
+    const int k = rng() % 3 ? ks[rng() % 7] : between(2, 52);
+    const u64 mask = (k >= 64 ? ~u64{0} : (u64{1} << k) - 1);
+    const u64 t = (u64{1} << (k - 1)) + static_cast<u64>(between(-4, 4));
+    u64 B = (t * inverse_mod_2k(A)) & mask;
+    if (k < 53) B |= (bits_of(53 - k) << k) | u64{1} << 52;
+    B &= (u64{1} << 53) - 1;
+    if (B == 0) B = 1;
+    const int e = product_exponent(), ea = between(-900, 900);
+    const int eb = std::max(-1074, std::min(971, e - ea - 52));
+    a = std::ldexp(static_cast<double>(A), ea - 52) * (coin() ? -1 : 1);
+    b = std::ldexp(static_cast<double>(B), eb) * (coin() ? -1 : 1);
+}
+
+// Two doubles whose quotient lies just above or below a tie at 64 bits: A·2^64 mod B is within
+// a few units of B/2.
+void quotient_near_tie(double &a, double &b) {
+    const u64 B = bits_of(52) | u64{1} << 52 | 1;
+    const u64 t = static_cast<u64>(2 * between(-5, 5) + 1);
+    const u64 half = (B + t) / 2;
+    u64 A = mulmod(half, inverse_mod(powmod(2, 64, B), B), B);
+    if (A < B / 2) A = mulmod(half, inverse_mod(powmod(2, 65, B), B), B);
+    if (A == 0) A = 1;
+    const int e = product_exponent(), eb = between(-900, 900);
+    const int ea = std::max(-1074, std::min(971, e + eb - 52));
+    a = std::ldexp(static_cast<double>(A), ea) * (coin() ? -1 : 1);
+    b = std::ldexp(static_cast<double>(B), eb - 52) * (coin() ? -1 : 1);
+}
+
+// A double and a second one whose lowest bit falls at or next to the half unit of the sum's
+// 64-bit result: exact ties and their neighbours for addition and subtraction.
+void sum_near_tie(double &a, double &b) {
+    const int ea = between(-1000, 1000);
+    a = double_at(ea);
+    const u64 B = bits_of(52) | u64{1} << 52 | 1;
+    const int lsb = ea - 64 + between(-2, 2);
+    b = std::ldexp(static_cast<double>(B), std::max(-1074, lsb)) * (coin() ? -1 : 1);
+    if (coin()) std::swap(a, b);
+}
+
+// b close to ±a: heavy cancellation in a − b and a + b.
+void near_cancellation(double &a, double &b) {
+    a = double_at(between(-1070, 1020));
+    u64 x = bits(a) + static_cast<u64>(between(-3, 3));
+    b = from_bits(x);
+    if (!std::isfinite(b)) b = a;
+    if (coin()) b = -b;
+}
+
+// A value of the extended format whose square root lies within a few units of a tie at 64 bits:
+// its significand, shifted to m = S·2^64 (odd exponent) or S·2^63 (even), is q² + q + t for a
+// small even t, so that √m = q + ½ + (t − ¼)/(2q) nearly. q solves (2q + 1)² ≡ 1 − 4t modulo
+// 2^(s+2), found by lifting a square root of 1 − 4t one bit at a time.
+bool sqrt_near_tie(Parts &p) {
+    const int s = coin() ? 64 : 63;
+    const int k = s + 2;
+    const u128 mask = (u128{1} << k) - 1;
+    const __int128 t = 2 * between(-20, 20);
+    const u128 dsc = static_cast<u128>(1 - 4 * t) & mask;
+    u128 x = 1;
+    for (int j = 3; j < k; ++j)
+        if (((x * x - dsc) & ((u128{1} << (j + 1)) - 1)) != 0) x += u128{1} << (j - 1);
+    if (coin()) x = (0 - x) & mask;
+    const u128 q = ((x - 1) >> 1) & ((u128{1} << s) - 1);
+    const u128 qq = q | (s == 63 ? u128{1} << 63 : 0);
+    if (qq >> 64) return false;
+    // m = q² + q + t, a 128-bit number with its low s bits 0 when the lifting is right.
+    const u64 q64 = static_cast<u64>(qq);
+    const u128 sq = static_cast<u128>(q64) * q64;
+    const u128 m = sq + q64 + static_cast<u128>(t);
+    if ((m & ((u128{1} << s) - 1)) != 0) return false;
+    const u128 S = m >> s;
+    if (S >> 64 || !(S >> 63)) return false;
+    p.neg = false;
+    p.sig = static_cast<u64>(S);
+    p.exp = 2 * between(-8000, 8000) + (s == 64 ? 1 : 0);
+    return true;
+}
+
+// Square roots of perfect squares and their neighbours, in both formats, and near-ties.
+Parts near_square() {
+    Parts p;
+    if (rng() % 3 == 0 && sqrt_near_tie(p)) return p;
+    if (coin()) {
+        const u64 x = bits_of(26) | 1;
+        const double s = static_cast<double>(x * x + static_cast<u64>(between(-1, 1)));
+        return double_parts(std::ldexp(s, 2 * between(-500, 500)));
+    }
+    const u64 x = bits_of(32) | u64{3} << 30; // x² >= 2^63
+    p.sig = x * x + static_cast<u64>(between(-2, 2));
+    if (p.sig < u64{1} << 63) p.sig = x * x;
+    p.exp = 63 + 2 * between(-8000, 8000) + (rng() % 8 == 0);
+    return p;
+}
+
+// A value next to a rounding boundary of the conversion to double: its bits below double's
+// precision at that exponent are a tie, or a unit or two from one; at the bottom of the subnormal
+// range and at the top of the finite range too.
+Parts double_boundary() {
+    Parts p;
+    p.neg = coin();
+    p.exp = rng() % 8 == 0 ? 1023 : between(-1080, -1015);
+    const int precision = 53 - std::max(0, -1022 - p.exp);
+    const int low = 64 - std::max(0, precision); // bits that the conversion rounds away
+    u64 sig = rng() | u64{1} << 63;
+    if (low >= 64) {
+        // At most half the smallest subnormal: 2^-1075 itself is a tie that rounds to 0.
+        p.sig = p.exp == -1075 && coin() ? (u64{1} << 63) + bits_of(1) : sig;
+        return p;
+    }
+    if (rng() % 8 == 0) sig |= ~u64{0} << low; // all ones above: a tie rounds to a new exponent
+    const u64 tie = u64{1} << (low - 1);
+    sig = (sig & (~u64{0} << low)) | ((tie + static_cast<u64>(between(-2, 2))) & ((tie << 1) - 1));
+    p.sig = sig | u64{1} << 63;
+    return p;
+}
+
+// Signed zeros and values equal in size: x − x, (−0) + (−0), −0 · y and so on.
+Parts special() {
+    static const double values[] = {0.0,      -0.0,    1.0, -1.0, 0x1p-1074, -0x1p-1074, DBL_MAX,
+                                    -DBL_MAX, DBL_MIN, 2.0, 0.5,  1.5,       3.0};
+    return double_parts(values[rng() % (sizeof values / sizeof values[0])]);
+}
+
+// A coefficient as a four-character entry gives it: digits, a point, an exponent.
+double entry() {
+    static const char *const exps[] = {"", "", "", "e1", "e9", "e99", "e-9", "e-5", "e50"};
+    std::string s = coin() && rng() % 3 == 0 ? "-" : "";
+    const std::string e = exps[rng() % 9];
+    const int room = std::max(1, 4 - static_cast<int>(s.size() + e.size()));
+    const int n = between(1, room);
+    const int point = rng() % 3 == 0 ? between(0, n - 1) : -1;
+    for (int i = 0; i < n; ++i) s += i == point ? '.' : static_cast<char>('0' + between(0, 9));
+    if (s.back() == '.' || s == "-" || s.empty()) s += '1';
+    return std::strtod((s + e).c_str(), nullptr);
+}
+
+double nonzero(double a) {
+    return a == 0 ? 1.0 : a;
+}
+
+// Equations whose discriminant nearly cancels: b² close to 4ac, as with a, 2ay, ay².
+void cancelling(double &a, double &b, double &c) {
+    static const double ys[] = {.1, .2, .3, .05, .6, 1.5, 2.5, .15, .01, 7, .7};
+    a = nonzero(rng() % 2 ? entry() : double_at(between(-60, 60)));
+    const double y = rng() % 2 ? ys[rng() % 11] : double_at(between(-60, 60));
+    b = 2 * a * y;
+    c = a * y * y;
+    if (coin()) c = from_bits(bits(c) + static_cast<u64>(between(-2, 2)));
+    if (coin()) b = -b;
+}
+
+void one_case() {
+    double a, b, c;
+    switch (rng() % 16) {
+    case 0:
+        check_operations(double_parts(any_double()), double_parts(any_double()));
+        break;
+    case 1: {
+        const int e = between(-1074, 1023);
+        check_operations(double_parts(double_at(e)), double_parts(double_at(nearby_exp(e))));
+        break;
+    }
+    case 2:
+        product_near_tie(a, b);
+        check_operations(double_parts(a), double_parts(b));
+        break;
+    case 3:
+        product_near_tie(a, b);
+        check_operations(double_parts(a), double_parts(b));
+        break;
+    case 4:
+        quotient_near_tie(a, b);
+        check_operations(double_parts(a), double_parts(b));
+        break;
+    case 5:
+        sum_near_tie(a, b);
+        check_operations(double_parts(a), double_parts(b));
+        break;
+    case 6:
+        near_cancellation(a, b);
+        check_operations(double_parts(a), double_parts(b));
+        break;
+    case 7:
+        check_operations(near_square(), double_parts(double_at(between(-20, 20))));
+        break;
+    case 8:
+        check_operations(double_boundary(), double_parts(double_at(between(-3, 3))));
+        break;
+    case 9: {
+        const Parts x = special();
+        check_operations(x, coin() ? x : special());
+        break;
+    }
+    case 10: {
+        // Anywhere in the extended range, denormals and overflow among the results.
+        const int e = rng() % 3 == 0   ? between(-16445, -16300)
+                      : rng() % 2 == 0 ? between(16300, 16383)
+                                       : between(-16445, 16383);
+        const int f = rng() % 2 ? between(-16445, 16383) : e + between(-70, 70);
+        check_operations(extended_at(e), extended_at(std::max(-16445, std::min(16383, f))));
+        break;
+    }
+    case 11: {
+        // Results that straddle the limits: products and quotients of values near 2^±8192.
+        const int e = between(8150, 8200) * (coin() ? 1 : -1);
+        const int f = (coin() ? e : -e) + between(-70, 70);
+        check_operations(extended_at(e), with_exp(extended_at(0), f));
+        break;
+    }
+    case 12:
+        check_formulas(nonzero(entry()), entry(), entry());
+        break;
+    case 13:
+        cancelling(a, b, c);
+        check_formulas(a, b, c);
+        break;
+    case 14:
+        check_formulas(nonzero(double_at(between(-500, 500))), double_at(between(-500, 500)),
+                       double_at(between(-500, 500)));
+        break;
+    default:
+        check_formulas(nonzero(any_double()), any_double(), any_double());
+        break;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    long cases = 1000000;
+    if (const char *env = std::getenv("SOFT_DIFF_CASES")) cases = std::atol(env);
+    if (argc > 1) cases = std::atol(argv[1]);
+    u64 seed = 20240601;
+    if (const char *env = std::getenv("SOFT_DIFF_SEED")) seed = std::strtoull(env, nullptr, 10);
+    rng.seed(seed);
+
+    mpfr_set_emin(-16444);
+    mpfr_set_emax(16384);
+
+    for (long i = 0; i < cases; ++i) one_case();
+
+#ifdef WITH_X87
+    const char *refs = "MPFR and the x87";
+#else
+    const char *refs = "MPFR";
+#endif
+    std::printf("%ld cases, %ld checks against %s, seed %" PRIu64 ": %ld mismatches\n", cases,
+                checks, refs, seed, failures);
+    return failures == 0 ? 0 : 1;
+}
