@@ -48,8 +48,8 @@ TEST(Terminale, ByteNul) {
     ASSERT_TRUE(attendi_prompt(s, 'c'));
     s.type("2\0\r"s);
     ASSERT_TRUE(attendi_tasto(s));
-    EXPECT_EQ(s.row(8), "d=1.000000") << s.dump();
-    EXPECT_EQ(s.row(11), "s2=2.000000") << s.dump();
+    // The screen may show the last output a moment after the terminal's mode changed.
+    EXPECT_TRUE(s.wait_row(8, "d=1.000000") && s.wait_row(11, "s2=2.000000")) << s.dump();
     s.type("\0"s);
     EXPECT_EQ(s.wait_exit(kScadenza), Exit::code(0)) << s.dump();
 }
