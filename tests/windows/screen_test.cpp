@@ -1,0 +1,309 @@
+// secondogrado.exe under wine on an 80x25 terminal, which wine presents to the program as a
+// Windows console (code page 437): typed at as a person types, checked row by row.
+//
+// Wine's console keeps the terminal in raw mode from the program's first read to its end and
+// reads the keys itself, so a key typed before the program asks for it waits in the console's
+// input; past the first prompt the tests wait for what the screen shows.
+#include "screen.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::Exit;
+using e2e::Screen;
+namespace key = e2e::key;
+using namespace std::chrono_literals;
+
+const std::string wine = SECONDOGRADO_WINE;
+const std::string exe = SECONDOGRADO_EXE;
+
+// Wine starts slowly, the more so on a busy machine.
+constexpr std::chrono::milliseconds kWine = 60s;
+
+// The build's own prefix, made before the tests; no display, so nothing opens a window.
+const e2e::Env env = {{"WINEPREFIX", SECONDOGRADO_WINEPREFIX},
+                      {"WINEDEBUG", "-all"},
+                      {"DISPLAY", std::nullopt},
+                      {"WAYLAND_DISPLAY", std::nullopt}};
+
+// A shell line run with $0 the wine loader and $1 the program.
+Screen shell(const std::string &line) {
+    return Screen({"sh", "-c", line, wine, exe}, env);
+}
+
+// Whether the session's leader is its only live process (the console is another one).
+bool alone_in_session(pid_t leader) {
+    for (const auto &e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(e.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // After the command's name in parentheses: state, parent, process group, session.
+        std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        long parent = 0, group = 0, session = 0;
+        if (!(rest >> state >> parent >> group >> session)) continue; // gone meanwhile
+        if (session == leader && std::stol(name) != leader && state != 'Z') return false;
+    }
+    return true;
+}
+
+// The program's path as Windows programs see it: wine's drive Z: is the root of the tree.
+std::string windows_path(std::string p) {
+    for (char &c : p)
+        if (c == '/') c = '\\';
+    return "Z:" + p;
+}
+
+const std::string enter = key::enter;
+const std::string banner1 = "Programma per risolvere equazioni di 2° grado";
+const std::string banner2 = "Equazione nella forma ax²+ bx + c = 0";
+const std::string menu1 = "*   Space   *         Altro numero";
+const std::string menu2 = "*   Altro tasto   *     Fine";
+const std::string d_zero = "d=0 -> s1=s2=(-b-sqrt(d))/(2*a)";
+const std::string d_pos = "d>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)";
+const std::string d_neg = "d<0 -> Sol.complesse";
+
+const std::vector<std::string> head = {"", banner1, banner2, ""};
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Rows 1 to 14 after the entries 1, -3 and 2; the cursor waits on row 15.
+const std::vector<std::string> worked =
+    concat(head, {"a:1", "b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000", "s2=2.000000", "",
+                  menu1, menu2});
+
+// The whole screen: the given rows from row 1, blank below them.
+std::vector<std::string> screen_of(std::vector<std::string> rows) {
+    rows.resize(25);
+    return rows;
+}
+
+bool wait_screen(Screen &s, const std::vector<std::string> &want) {
+    return s.wait_for([&] { return s.rows() == screen_of(want); }, kWine);
+}
+
+// Waits for the prompt on its row with the cursor right after it, then types the keys. Wine's
+// console takes the terminal out of its line mode only when the program first reads; keys typed
+// before that would be the terminal's own line input.
+void answer(Screen &s, int row, const std::string &shown, const std::string &keys) {
+    ASSERT_TRUE(s.wait_row(row, shown, kWine) &&
+                s.wait_cursor(row, static_cast<int>(shown.size()) + 1, kWine) &&
+                s.wait_key_mode(kWine))
+        << "waiting for \"" << shown << "\" on row " << row << "\n"
+        << s.dump();
+    s.type(keys);
+}
+
+// The worked example, up to the wait for the closing key with the cursor on row 15.
+void worked_example(Screen &s) {
+    answer(s, 5, "a:", "1" + enter);
+    answer(s, 6, "b:", "-3" + enter);
+    answer(s, 7, "c:", "2" + enter);
+    ASSERT_TRUE(wait_screen(s, worked) && s.wait_cursor(15, 1, kWine)) << s.dump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// One pass, entry by entry, up to the closing key; then Escape ends it and the screen stays.
+
+struct Typed {
+    int row;
+    std::string shown; // the row before typing
+    std::string keys;
+};
+
+struct Pass {
+    std::string name;
+    std::vector<Typed> typed;
+    std::vector<std::string> screen; // from row 1
+    std::pair<int, int> cursor;
+};
+
+void PrintTo(const Pass &p, std::ostream *os) {
+    *os << p.name;
+}
+
+class OnePass : public ::testing::TestWithParam<Pass> {};
+
+TEST_P(OnePass, ScreenRowByRow) {
+    const Pass &p = GetParam();
+    Screen s({wine, exe}, env);
+    for (const Typed &t : p.typed) {
+        answer(s, t.row, t.shown, t.keys);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(wait_screen(s, p.screen) && s.wait_cursor(p.cursor.first, p.cursor.second, kWine))
+        << s.dump();
+
+    s.type(key::escape);
+    EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
+    EXPECT_EQ(s.rows(), screen_of(p.screen)) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogue, OnePass,
+    ::testing::Values(
+        Pass{"WorkedExample",
+             {{5, "a:", "1" + enter}, {6, "b:", "-3" + enter}, {7, "c:", "2" + enter}},
+             worked,
+             {15, 1}},
+        // a is asked again, each time on a row of its own, until it is not 0.
+        Pass{"AAskedAgain",
+             {{5, "a:", "0" + enter},
+              {6, "a:", "x" + enter},
+              {7, "a:", enter},
+              {8, "a:", "1" + enter},
+              {9, "b:", "-3" + enter},
+              {10, "c:", "2" + enter}},
+             concat(head, {"a:0", "a:x", "a:", "a:1", "b:-3", "c:2", "d=1.000000", d_pos,
+                           "s1=1.000000", "s2=2.000000", "", menu1, menu2}),
+             {18, 1}},
+        // Four characters fill the entry; the line feed stays pending for the next entry, so c
+        // takes it at once and the report follows c: on its row.
+        Pass{"FourCharactersLeaveTheLineFeed",
+             {{5, "a:", "1" + enter}, {6, "b:", "-2.5" + enter}},
+             concat(head, {"a:1", "b:-2.5", "c:d=6.250000", d_pos, "s1=0.000000", "s2=2.500000", "",
+                           menu1, menu2}),
+             {14, 1}},
+        // The console's line editing: Backspace takes back a typed character.
+        Pass{"LineEditing",
+             {{5, "a:", std::string("9") + key::backspace + "1" + enter},
+              {6, "b:", "-3" + enter},
+              {7, "c:", "2" + enter}},
+             worked,
+             {15, 1}}),
+    [](const auto &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// The closing key and what carries over to the next pass.
+
+TEST(ClosingKey, SpaceStartsACleanPass) {
+    Screen s({wine, exe}, env);
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    s.type(" ");
+    ASSERT_TRUE(wait_screen(s, concat(head, {"a:"})) && s.wait_cursor(5, 3, kWine)) << s.dump();
+
+    answer(s, 5, "a:", "1" + enter);
+    answer(s, 6, "b:", "2" + enter);
+    answer(s, 7, "c:", "1" + enter);
+    ASSERT_TRUE(wait_screen(s, concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero,
+                                             "s1=s2=-1.000000", "", menu1, menu2})) &&
+                s.wait_cursor(14, 1, kWine))
+        << s.dump();
+    s.type("q");
+    EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
+}
+
+// c typed as 2.5e1 takes 2.5e; the 1 and the line feed wait in the line input, and after Space
+// the new pass's a takes them at once, with no echo, so b: follows on the same row.
+TEST(ClosingKey, PendingCharactersGoToTheNextPass) {
+    Screen s({wine, exe}, env);
+    answer(s, 5, "a:", "1" + enter);
+    answer(s, 6, "b:", "-3" + enter);
+    answer(s, 7, "c:", "2.5e1" + enter);
+    ASSERT_TRUE(wait_screen(s, concat(head, {"a:1", "b:-3", "c:2.5e1", "d=-1.000000", d_neg, "",
+                                             menu1, menu2})) &&
+                s.wait_cursor(13, 1, kWine))
+        << s.dump();
+    s.type(" ");
+    answer(s, 5, "a:b:", "-3" + enter);
+    answer(s, 6, "c:", "2" + enter);
+    ASSERT_TRUE(wait_screen(s, concat(head, {"a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
+                                             "s2=2.000000", "", menu1, menu2})) &&
+                s.wait_cursor(14, 1, kWine))
+        << s.dump();
+    s.type(key::escape);
+    EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
+}
+
+// Another key ends the program with status 0 and leaves the screen as it was. Each key is typed
+// as the terminal sends it, all its bytes at once; none of them may be left for the shell, which
+// reads the next line after the program: that line must be only what is typed after the end.
+struct OtherKey {
+    std::string name;
+    std::string bytes;
+};
+
+void PrintTo(const OtherKey &k, std::ostream *os) {
+    *os << k.name;
+}
+
+class OtherKeyEnds : public ::testing::TestWithParam<OtherKey> {};
+
+TEST_P(OtherKeyEnds, ScreenKeptAndNothingLeftOver) {
+    Screen s = shell("\"$0\" \"$1\"; echo \"status=$?\"; IFS= read -r rest; "
+                     "printf 'rest=[%s]\\n' \"$rest\" | cat -v");
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    s.type(GetParam().bytes);
+    ASSERT_TRUE(s.wait_row(15, "status=0", kWine)) << s.dump();
+    EXPECT_EQ(s.rows(), screen_of(concat(worked, {"status=0"}))) << s.dump();
+
+    // Wine's console outlives the program a little, reading the terminal until it ends; then
+    // the terminal is back in its line mode.
+    ASSERT_TRUE(s.wait_for([&] { return alone_in_session(s.pid()); }, kWine)) << s.dump();
+    ASSERT_TRUE(s.wait_line_mode(kWine)) << s.dump();
+    s.type("END" + enter);
+    ASSERT_TRUE(s.wait_text("rest=", kWine)) << s.dump();
+    EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
+    EXPECT_EQ(s.row(17), "rest=[END]") << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyEnds,
+                         ::testing::Values(OtherKey{"Escape", key::escape}, OtherKey{"Letter", "q"},
+                                           OtherKey{"Enter", key::enter}, OtherKey{"Up", key::up},
+                                           OtherKey{"Left", key::left}, OtherKey{"F1", key::f1},
+                                           OtherKey{"F5", key::f5}, OtherKey{"F12", key::f12}),
+                         [](const auto &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// The console's side.
+
+// ° and ² are written as characters, so they show whatever the console's code page; the code
+// page the user set is the same after the program. cmd sets it, runs the program, and shows it.
+class CodePage : public ::testing::TestWithParam<int> {};
+
+TEST_P(CodePage, DegreeAndSquaredShowAndTheCodePageStays) {
+    const std::string cp = std::to_string(GetParam());
+    Screen s({wine, "cmd", "/c", "chcp " + cp + " >nul & " + windows_path(exe) + " & chcp"}, env);
+    worked_example(s);
+    if (HasFatalFailure()) return;
+    s.type(key::escape);
+    ASSERT_TRUE(s.wait_text("Active code page", kWine)) << s.dump();
+    EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
+    EXPECT_EQ(s.row(15), "Active code page: " + cp) << s.dump();
+    const std::vector<std::string> rows = s.rows();
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 14), worked) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, CodePage, ::testing::Values(437, 850, 1252, 65001));
+
+// Ctrl-Z and Enter at a prompt is the console's end of input: the dialogue ends there with
+// status 0 and asks nothing more. (The terminal's own suspend character is switched off, so the
+// key reaches the console as it does on Windows.)
+TEST(EndOfInput, CtrlZAndEnterEndTheDialogue) {
+    Screen s = shell("stty susp undef; \"$0\" \"$1\"; echo \"status=$?\"");
+    answer(s, 5, "a:", "1" + enter);
+    answer(s, 6, "b:", std::string(key::ctrl_z) + enter);
+    ASSERT_TRUE(s.wait_text("status=", kWine)) << s.dump();
+    EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
+    const std::vector<std::string> rows = s.rows();
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 5), concat(head, {"a:1"}));
+    EXPECT_EQ(rows[5].rfind("b:", 0), 0u) << s.dump();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 6, rows.begin() + 8),
+              (std::vector<std::string>{"", "status=0"}))
+        << s.dump();
+}
+
+} // namespace
