@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 extern char **environ;
@@ -161,15 +162,23 @@ Screen::Screen(std::vector<std::string> argv, const Env &env, int rows, int cols
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0)
+        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+    // Taken before the child exists, so no child can have changed them yet.
+    tcgetattr(slave, &initial_);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid_ == 0) {
+        close(master_);
+        login_tty(slave); // a new session, the pty as its controlling terminal and as 0, 1, 2
         reset_child_signals();
         execve(path.c_str(), cargv.data(), cenv.data());
         static const char msg[] = "e2e::Screen: exec failed\n";
         (void)!write(STDERR_FILENO, msg, sizeof msg - 1);
         _exit(127);
     }
+    close(slave);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     if (pipe(wake_) != 0) throw std::runtime_error("pipe");
     fcntl(wake_[0], F_SETFD, FD_CLOEXEC);

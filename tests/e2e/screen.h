@@ -17,6 +17,11 @@
 // Every wait has a deadline (20 s unless given) and returns false when it passes; nothing here
 // sleeps for a fixed time. The pty's output is read by a thread of its own all the time, so the
 // child never blocks on a full pty, and the emulator's replies to queries go back to the child.
+//
+// The screen lags a little behind the terminal: settings() is the terminal's state now, the rows
+// are what has been read of the output so far. So wait for the screen a step should bring
+// before waiting for a mode: after Space, for instance, the key mode of the pass before may
+// still be in force until the new pass is on the screen.
 #pragma once
 
 #include <chrono>
@@ -133,6 +138,8 @@ class Screen {
     // The terminal's settings now, as stty in the child would see them (read through the pty's
     // master side, which Linux and the BSDs answer with the terminal's own settings).
     termios settings() const;
+    // The settings the terminal had before the child started.
+    const termios &initial_settings() const { return initial_; }
 
     pid_t pid() const { return pid_; }
     void signal(int sig) const; // sends sig to the child
@@ -149,6 +156,7 @@ class Screen {
     int master_ = -1;
     int wake_[2] = {-1, -1};
     pid_t pid_ = -1;
+    termios initial_{};
     bool reaped_ = false;
     Exit exit_;
 

@@ -47,28 +47,40 @@ std::vector<std::string> screen_of(std::vector<std::string> rows) {
     return rows;
 }
 
-// The whole screen as expected, or the rows that differ and the screen.
-::testing::AssertionResult screen_is(const Screen &s, const std::vector<std::string> &want) {
+using Cursor = std::pair<int, int>;
+const Cursor anywhere{0, 0};
+
+// The whole screen as expected, the cursor too where one is given; or the rows that differ and
+// the screen.
+::testing::AssertionResult screen_is(const Screen &s, const std::vector<std::string> &want,
+                                     Cursor cursor = anywhere) {
     const std::vector<std::string> got = s.rows(), expected = screen_of(want);
-    if (got == expected) return ::testing::AssertionSuccess();
+    const Cursor at = s.cursor();
+    if (got == expected && (cursor == anywhere || at == cursor))
+        return ::testing::AssertionSuccess();
     auto r = ::testing::AssertionFailure();
     for (std::size_t i = 0; i < got.size(); ++i)
         if (got[i] != expected[i])
             r << "row " << i + 1 << " reads \"" << got[i] << "\", expected \"" << expected[i]
               << "\"\n";
+    if (cursor != anywhere && at != cursor)
+        r << "cursor expected at row " << cursor.first << ", column " << cursor.second << "\n";
     return r << s.dump();
 }
 
-// Waits for the whole screen to read as expected.
-::testing::AssertionResult wait_screen(Screen &s, const std::vector<std::string> &want) {
-    s.wait_for([&] { return s.rows() == screen_of(want); });
-    return screen_is(s, want);
+// Waits for the whole screen (and the cursor) to read as expected. Output may arrive in pieces,
+// so the cursor is waited for together with the rows.
+::testing::AssertionResult wait_screen(Screen &s, const std::vector<std::string> &want,
+                                       Cursor cursor = anywhere) {
+    s.wait_for([&] { return screen_is(s, want, cursor); });
+    return screen_is(s, want, cursor);
 }
 
 // Waits, as a person does, for the prompt on its row with the cursor right after it, then types
 // the keys.
 void answer(Screen &s, int row, const std::string &shown, const std::string &keys) {
-    ASSERT_TRUE(s.wait_row(row, shown) && s.wait_cursor(row, static_cast<int>(shown.size()) + 1))
+    const Cursor after{row, static_cast<int>(shown.size()) + 1};
+    ASSERT_TRUE(s.wait_for([&] { return s.row(row) == shown && s.cursor() == after; }))
         << "waiting for \"" << shown << "\" on row " << row << "\n"
         << s.dump();
     s.type(keys);
@@ -79,8 +91,8 @@ void worked_example(Screen &s) {
     answer(s, 5, "a:", std::string("1") + key::enter);
     answer(s, 6, "b:", std::string("-3") + key::enter);
     answer(s, 7, "c:", std::string("2") + key::enter);
+    ASSERT_TRUE(wait_screen(s, worked, {15, 1}));
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
-    ASSERT_TRUE(wait_screen(s, worked));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,14 +124,12 @@ TEST_P(OnePass, ScreenRowByRow) {
         answer(s, t.row, t.shown, t.keys);
         if (HasFatalFailure()) return;
     }
+    ASSERT_TRUE(wait_screen(s, p.screen, p.cursor));
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
-    EXPECT_TRUE(wait_screen(s, p.screen));
-    EXPECT_EQ(s.cursor(), p.cursor) << s.dump();
 
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
-    EXPECT_TRUE(screen_is(s, p.screen));
-    EXPECT_EQ(s.cursor(), p.cursor) << s.dump();
+    EXPECT_TRUE(screen_is(s, p.screen, p.cursor));
 }
 
 const std::string enter = key::enter;
@@ -183,17 +193,19 @@ TEST(PendingToNextPass, RestOfALongEntryForC) {
     answer(s, 5, "a:", "1" + enter);
     answer(s, 6, "b:", "0" + enter);
     answer(s, 7, "c:", "2.5e1" + enter); // c is 2.5; "1" and the line feed stay pending
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
     ASSERT_TRUE(wait_screen(
-        s, concat(head, {"a:1", "b:0", "c:2.5e1", "d=-10.000000", d_neg, "", menu1, menu2})));
+        s, concat(head, {"a:1", "b:0", "c:2.5e1", "d=-10.000000", d_neg, "", menu1, menu2}),
+        {13, 1}));
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
     s.type(" ");
     // a takes the pending 1 at once, so b is asked on the same row.
     answer(s, 5, "a:b:", "-3" + enter);
     answer(s, 6, "c:", "2" + enter);
+    ASSERT_TRUE(wait_screen(s,
+                            concat(head, {"a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
+                                          "s2=2.000000", "", menu1, menu2}),
+                            {14, 1}));
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
-    EXPECT_TRUE(wait_screen(s, concat(head, {"a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
-                                             "s2=2.000000", "", menu1, menu2})));
-    EXPECT_EQ(s.cursor(), std::make_pair(14, 1));
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
 }
@@ -203,18 +215,20 @@ TEST(PendingToNextPass, LineFeedAfterFourCharactersForC) {
     answer(s, 5, "a:", "1" + enter);
     answer(s, 6, "b:", "0" + enter);
     answer(s, 7, "c:", "-2.5" + enter); // the line feed stays pending
+    ASSERT_TRUE(wait_screen(s,
+                            concat(head, {"a:1", "b:0", "c:-2.5", "d=10.000000", d_pos,
+                                          "s1=-1.581139", "s2=1.581139", "", menu1, menu2}),
+                            {15, 1}));
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
-    ASSERT_TRUE(wait_screen(s, concat(head, {"a:1", "b:0", "c:-2.5", "d=10.000000", d_pos,
-                                             "s1=-1.581139", "s2=1.581139", "", menu1, menu2})));
     s.type(" ");
     // a takes the line feed at once: an empty entry, 0, so a is asked again on the same row.
     answer(s, 5, "a:a:", "1" + enter);
     answer(s, 6, "b:", "-3" + enter);
     answer(s, 7, "c:", "2" + enter);
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
     std::vector<std::string> want = worked;
     want[4] = "a:a:1";
-    EXPECT_TRUE(wait_screen(s, want));
+    ASSERT_TRUE(wait_screen(s, want, {15, 1}));
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
 }
@@ -227,15 +241,17 @@ TEST(ClosingKey, SpaceStartsANewPassOnAClearedScreen) {
     worked_example(s);
     if (HasFatalFailure()) return;
     s.type(" ");
-    ASSERT_TRUE(s.wait_cursor(5, 3) && wait_screen(s, concat(head, {"a:"}))) << s.dump();
+    ASSERT_TRUE(wait_screen(s, concat(head, {"a:"}), {5, 3}));
 
     // The new pass is a whole pass of its own.
     answer(s, 5, "a:", "1" + enter);
     answer(s, 6, "b:", "2" + enter);
     answer(s, 7, "c:", "1" + enter);
+    ASSERT_TRUE(wait_screen(s,
+                            concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero,
+                                          "s1=s2=-1.000000", "", menu1, menu2}),
+                            {14, 1}));
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
-    EXPECT_TRUE(wait_screen(s, concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero,
-                                             "s1=s2=-1.000000", "", menu1, menu2})));
     s.type("q");
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
 
@@ -311,7 +327,7 @@ class SettingsRestored : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(SettingsRestored, AfterTheWaitForTheKey) {
     Screen s({prog});
-    const termios before = s.settings();
+    const termios before = s.initial_settings();
     worked_example(s);
     if (HasFatalFailure()) return;
     GetParam().act(s);
@@ -372,26 +388,32 @@ TEST(JobControl, CtrlZWhileWaitingForTheKey) {
     const std::string dash = e2e::find_program("dash");
     if (access(dash.c_str(), X_OK) != 0) GTEST_SKIP() << "no dash";
     Screen s({dash, "-i"}, {{"PS1", "$ "}, {"ENV", std::nullopt}, {"HISTFILE", std::nullopt}});
-    // The shell's prompt "$ " on the cursor's row, the cursor after it.
-    auto prompt = [&] {
-        const auto [r, c] = s.cursor();
-        return s.row(r) == "$" && c == 3;
+    // A prompt the shell wrote after the mark: the screen may still show an older one, as what
+    // the terminal shows lags behind its settings.
+    auto prompt_after = [&](std::size_t mark) {
+        return s.wait_for([&] {
+            const std::string out = s.output();
+            const std::size_t p = out.rfind("$ ");
+            return p != std::string::npos && p >= mark && p + 2 == out.size();
+        });
     };
-    ASSERT_TRUE(s.wait_for(prompt)) << s.dump();
-    const termios before = s.settings();
+    ASSERT_TRUE(prompt_after(0)) << s.dump();
+    const termios before = s.initial_settings();
 
     s.type(prog + enter);
     worked_example(s);
     if (HasFatalFailure()) return;
+    std::size_t mark = s.output().size();
     s.type(key::ctrl_z);
-    ASSERT_TRUE(s.wait_text("Stopped") && s.wait_for(prompt)) << s.dump();
+    ASSERT_TRUE(prompt_after(mark) && s.wait_text("Stopped")) << s.dump();
     EXPECT_TRUE(e2e::same_settings(before, s.settings()))
         << "before  " << e2e::describe(before) << "\nstopped " << e2e::describe(s.settings());
 
     s.type("fg" + enter);
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    mark = s.output().size();
     s.type(key::escape);
-    ASSERT_TRUE(s.wait_for(prompt)) << s.dump();
+    ASSERT_TRUE(prompt_after(mark)) << s.dump();
     s.type("echo status=$?" + enter);
     ASSERT_TRUE(s.wait_text("status=0")) << s.dump();
     EXPECT_TRUE(e2e::same_settings(before, s.settings()))
@@ -407,8 +429,7 @@ TEST(EndOfInput, CtrlDAtThePromptForA) {
     Screen s({prog});
     answer(s, 5, "a:", key::ctrl_d);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
-    EXPECT_TRUE(screen_is(s, concat(head, {"a:"})));
-    EXPECT_EQ(s.cursor(), std::make_pair(6, 1)) << s.dump();
+    EXPECT_TRUE(screen_is(s, concat(head, {"a:"}), {6, 1}));
 }
 
 TEST(EndOfInput, CtrlDAtThePromptForC) {
@@ -417,8 +438,7 @@ TEST(EndOfInput, CtrlDAtThePromptForC) {
     answer(s, 6, "b:", "-3" + enter);
     answer(s, 7, "c:", key::ctrl_d);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
-    EXPECT_TRUE(screen_is(s, concat(head, {"a:1", "b:-3", "c:"})));
-    EXPECT_EQ(s.cursor(), std::make_pair(8, 1)) << s.dump();
+    EXPECT_TRUE(screen_is(s, concat(head, {"a:1", "b:-3", "c:"}), {8, 1}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,17 +446,20 @@ TEST(EndOfInput, CtrlDAtThePromptForC) {
 
 TEST(RedirectedInput, LinesFromThePipeKeyFromTheTerminal) {
     Screen s({"sh", "-c", "printf '1\\n2\\n1\\n1\\n-3\\n2\\n' | \"$0\"", prog});
-    const termios before = s.settings();
+    const termios before = s.initial_settings();
     // No echo of piped lines: the prompts and the report follow one another on row 5.
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
     ASSERT_TRUE(wait_screen(
-        s, concat(head, {"a:b:c:d=0.000000", d_zero, "s1=s2=-1.000000", "", menu1, menu2})));
-    EXPECT_EQ(s.cursor(), std::make_pair(11, 1));
+        s, concat(head, {"a:b:c:d=0.000000", d_zero, "s1=s2=-1.000000", "", menu1, menu2}),
+        {11, 1}));
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
     // Space on the terminal; the pipe still holds the second equation.
     s.type(" ");
+    // The screen first: until it shows the second pass, key mode may still be the first one's.
+    ASSERT_TRUE(wait_screen(
+        s,
+        concat(head, {"a:b:c:d=1.000000", d_pos, "s1=1.000000", "s2=2.000000", "", menu1, menu2}),
+        {12, 1}));
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
-    ASSERT_TRUE(wait_screen(s, concat(head, {"a:b:c:d=1.000000", d_pos, "s1=1.000000",
-                                             "s2=2.000000", "", menu1, menu2})));
     s.type(key::up);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
     EXPECT_TRUE(e2e::same_settings(before, s.settings()))
@@ -448,13 +471,12 @@ TEST(RedirectedInput, PipeEndsInTheNextPass) {
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
     s.type(" ");
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
-    EXPECT_TRUE(screen_is(s, concat(head, {"a:"})));
-    EXPECT_EQ(s.cursor(), std::make_pair(6, 1)) << s.dump();
+    EXPECT_TRUE(screen_is(s, concat(head, {"a:"}), {6, 1}));
 }
 
 TEST(RedirectedInput, CtrlCRestoresTheTerminal) {
     Screen s({"sh", "-c", "printf '1\\n-3\\n2\\n' | \"$0\"", prog});
-    const termios before = s.settings();
+    const termios before = s.initial_settings();
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
     s.type(key::ctrl_c);
     EXPECT_EQ(s.wait_exit(), Exit::killed(SIGINT)) << s.dump();
@@ -473,10 +495,11 @@ TEST_P(CannotClear, NoControlSequences) {
     worked_example(s);
     if (HasFatalFailure()) return;
     s.type(" ");
-    ASSERT_TRUE(s.wait_cursor(19, 3)) << s.dump();
+    const std::vector<std::string> both = concat(worked, {"", banner1, banner2, "", "a:"});
+    ASSERT_TRUE(wait_screen(s, both, {19, 3}));
     s.type(key::ctrl_d);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
-    EXPECT_TRUE(screen_is(s, concat(worked, {"", banner1, banner2, "", "a:"})));
+    EXPECT_TRUE(screen_is(s, both, {20, 1}));
     EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << s.output();
 }
 
@@ -511,7 +534,7 @@ TEST_P(ClearsByItsType, EveryPass) {
     worked_example(s);
     if (HasFatalFailure()) return;
     s.type(" ");
-    ASSERT_TRUE(s.wait_cursor(5, 3) && wait_screen(s, concat(head, {"a:"}))) << s.dump();
+    ASSERT_TRUE(wait_screen(s, concat(head, {"a:"}), {5, 3}));
     s.type(key::ctrl_d);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
     const std::string out = s.output();
