@@ -2,7 +2,13 @@
 # (a Debian package on Linux, a ZIP archive on Windows). Included once from the top level.
 include(GNUInstallDirs)
 
-install(TARGETS secondogrado RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(WIN32)
+  # The ZIP is flat: the program and the README side by side, ready to run where unpacked.
+  install(TARGETS secondogrado RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+else()
+  install(TARGETS secondogrado RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 if(NOT WIN32)
   # The manual page carries the project's version; compressed as Debian does, where gzip is.
