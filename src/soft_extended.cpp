@@ -9,6 +9,7 @@
 
 #if defined(__SIZEOF_INT128__) && !defined(SOFT_EXTENDED_NO_INT128)
 #define SOFT_EXTENDED_INT128 1
+__extension__ typedef unsigned __int128 wide; // GCC and Clang; MSVC takes the portable path
 #endif
 
 namespace {
@@ -69,7 +70,7 @@ u128 shift_right_jam(u128 x, i32 n) { // n >= 0
 
 u128 mul64(u64 x, u64 y) {
 #ifdef SOFT_EXTENDED_INT128
-    const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
+    const wide p = static_cast<wide>(x) * y;
     return {static_cast<u64>(p >> 64), static_cast<u64>(p)};
 #else
     const u64 x0 = x & 0xffffffff, x1 = x >> 32, y0 = y & 0xffffffff, y1 = y >> 32;
@@ -83,7 +84,7 @@ u128 mul64(u64 x, u64 y) {
 // the quotient fits in 64 bits.
 u64 div128(u128 u, u64 v, u64 *rem) {
 #ifdef SOFT_EXTENDED_INT128
-    const unsigned __int128 n = static_cast<unsigned __int128>(u.hi) << 64 | u.lo;
+    const wide n = static_cast<wide>(u.hi) << 64 | u.lo;
     *rem = static_cast<u64>(n % v);
     return static_cast<u64>(n / v);
 #else
@@ -111,15 +112,18 @@ u64 div128(u128 u, u64 v, u64 *rem) {
 #endif
 }
 
-// Precision in bits (at most 64) and the exponents of the smallest normal and the largest
-// finite values: the leading bit of a normal value is worth 2^e with emin <= e <= emax.
-struct format {
-    int precision;
-    i32 emin, emax;
+// The formats a result is rounded to: the precision in bits (at most 64) and the exponents of
+// the smallest normal and the largest finite values (the leading bit of a normal value is worth
+// 2^e with emin <= e <= emax). Types, so that each rounding is compiled for its format.
+struct x87_extended {
+    static constexpr int precision = 64;
+    static constexpr i32 emin = -16382, emax = 16383;
 };
 
-constexpr format x87_extended{64, -16382, 16383};
-constexpr format ieee_double{53, -1022, 1023};
+struct ieee_double {
+    static constexpr int precision = 53;
+    static constexpr i32 emin = -1022, emax = 1023;
+};
 
 } // namespace
 
@@ -132,21 +136,23 @@ struct soft_extended_impl {
     static soft_extended nan(bool neg = true) { return {neg, 0, 0, kind::nan}; }
 
     // The value (-1)^neg · m · 2^(e − 127), rounded to nearest, ties to even, to the precision
-    // and range of f. The lowest bit of m may stand for bits already dropped (sticky); the
+    // and range of F. The lowest bit of m may stand for bits already dropped (sticky); the
     // result is the same as for the exact value as long as the dropped bits lie below the
     // rounding point, which every caller keeps to.
-    static soft_extended round_pack(bool neg, i32 e, u128 m, format f) {
-        if (m.hi == 0 && m.lo == 0) return zero(neg);
-        const int lz = clz128(m);
-        m = shift_left(m, lz);
-        e -= lz;
-        if (e < f.emin) {
+    template <class F> static soft_extended round_pack(bool neg, i32 e, u128 m) {
+        if (!(m.hi >> 63)) { // not yet normalised: cancellation, or a product below 2^127
+            if (m.hi == 0 && m.lo == 0) return zero(neg);
+            const int lz = clz128(m);
+            m = shift_left(m, lz);
+            e -= lz;
+        }
+        if (e < F::emin) {
             // Below the normal range the precision shrinks: the rounding point stays where it is
             // for the smallest normal exponent.
-            m = shift_right_jam(m, f.emin - e);
-            e = f.emin;
+            m = shift_right_jam(m, F::emin - e);
+            e = F::emin;
         }
-        const int drop = 64 - f.precision; // low bits of m.hi that do not fit
+        constexpr int drop = 64 - F::precision; // low bits of m.hi that do not fit
         u64 kept = m.hi >> drop;
         bool round, sticky;
         if (drop == 0) {
@@ -158,16 +164,17 @@ struct soft_extended_impl {
         }
         if (round && (sticky || (kept & 1))) {
             ++kept;
-            const u64 full = f.precision == 64 ? 0 : u64{1} << f.precision;
+            constexpr u64 full = F::precision == 64 ? 0 : u64{1} << F::precision;
             if (kept == full) { // carried into a new leading bit
-                kept = u64{1} << (f.precision - 1);
+                kept = u64{1} << (F::precision - 1);
                 ++e;
             }
         }
         if (kept == 0) return zero(neg);
-        if (e > f.emax) return inf(neg);
+        if (e > F::emax) return inf(neg);
         u64 sig = kept << drop;
-        const int shift = clz64(sig);
+        if (sig >> 63) return {neg, e, sig, kind::finite};
+        const int shift = clz64(sig); // a denormal result
         return {neg, e - shift, sig << shift, kind::finite};
     }
 
@@ -182,7 +189,7 @@ struct soft_extended_impl {
             s.hi |= u64{1} << 63;
             ++e;
         }
-        return round_pack(neg, e, s, x87_extended);
+        return round_pack<x87_extended>(neg, e, s);
     }
 
     static soft_extended subtract_magnitudes(bool neg, soft_extended x, soft_extended y) {
@@ -194,11 +201,42 @@ struct soft_extended_impl {
         // Where bits of y are dropped, the exponents differ by 2 or more, so at most one bit
         // cancels and the sticky bit stays well below the rounding point.
         const u128 my = shift_right_jam({y.sig_, 0}, x.exp_ - y.exp_);
-        return round_pack(neg, x.exp_, sub({x.sig_, 0}, my), x87_extended);
+        return round_pack<x87_extended>(neg, x.exp_, sub({x.sig_, 0}, my));
     }
+
+    // A finite nonzero value: the operations' common case, the others are handled apart.
+    static bool ordinary(soft_extended x) { return x.kind_ == kind::finite && x.sig_ != 0; }
 
     static soft_extended propagate(soft_extended x, soft_extended y) {
         return x.is_nan() ? nan(x.neg_) : nan(y.neg_);
+    }
+
+    // The sum where an operand is zero, infinite or NaN. Zeros add to -0 only when both are
+    // -0 (to nearest); x + 0 is x.
+    static soft_extended add_special(soft_extended x, soft_extended y) {
+        if (x.is_nan() || y.is_nan()) return propagate(x, y);
+        if (x.is_inf() || y.is_inf()) {
+            if (x.is_inf() && y.is_inf() && x.neg_ != y.neg_) return nan();
+            return x.is_inf() ? x : y;
+        }
+        if (x.is_zero() && y.is_zero()) return zero(x.neg_ && y.neg_);
+        return x.is_zero() ? y : x;
+    }
+
+    static soft_extended multiply_special(soft_extended x, soft_extended y) {
+        if (x.is_nan() || y.is_nan()) return propagate(x, y);
+        const bool neg = x.neg_ != y.neg_;
+        if (x.is_inf() || y.is_inf()) return x.is_zero() || y.is_zero() ? nan() : inf(neg);
+        return zero(neg);
+    }
+
+    static soft_extended divide_special(soft_extended x, soft_extended y) {
+        if (x.is_nan() || y.is_nan()) return propagate(x, y);
+        const bool neg = x.neg_ != y.neg_;
+        if (x.is_inf()) return y.is_inf() ? nan() : inf(neg);
+        if (y.is_inf()) return zero(neg);
+        if (y.is_zero()) return x.is_zero() ? nan() : inf(neg);
+        return zero(neg);
     }
 };
 
@@ -230,15 +268,15 @@ soft_extended::operator double() const noexcept {
     } else if (kind_ == kind::inf) {
         bits |= u64{0x7ff} << 52;
     } else if (sig_ != 0) {
-        const soft_extended r = impl::round_pack(neg_, exp_, {sig_, 0}, ieee_double);
+        const soft_extended r = impl::round_pack<ieee_double>(neg_, exp_, {sig_, 0});
         if (r.kind_ == kind::inf) {
             bits |= u64{0x7ff} << 52;
         } else if (r.sig_ != 0) {
-            if (r.exp_ >= ieee_double.emin) {
+            if (r.exp_ >= ieee_double::emin) {
                 bits |=
                     static_cast<u64>(r.exp_ + 1023) << 52 | ((r.sig_ >> 11) & ((u64{1} << 52) - 1));
             } else {
-                bits |= r.sig_ >> (11 + ieee_double.emin - r.exp_);
+                bits |= r.sig_ >> (11 + ieee_double::emin - r.exp_);
             }
         }
     }
@@ -249,41 +287,25 @@ soft_extended::operator double() const noexcept {
 
 soft_extended soft_extended::from_parts(bool negative, std::int32_t exponent,
                                         std::uint64_t significand) noexcept {
-    return impl::round_pack(negative, exponent, {significand, 0}, x87_extended);
+    return impl::round_pack<x87_extended>(negative, exponent, {significand, 0});
 }
 
 soft_extended operator+(soft_extended x, soft_extended y) noexcept {
-    if (x.is_nan() || y.is_nan()) return impl::propagate(x, y);
-    if (x.is_inf() || y.is_inf()) {
-        if (x.is_inf() && y.is_inf() && x.neg_ != y.neg_) return impl::nan();
-        return x.is_inf() ? x : y;
-    }
-    if (x.is_zero() && y.is_zero()) return impl::zero(x.neg_ && y.neg_);
-    if (x.is_zero()) return y;
-    if (y.is_zero()) return x;
+    if (!impl::ordinary(x) || !impl::ordinary(y)) return impl::add_special(x, y);
     return x.neg_ == y.neg_ ? impl::add_magnitudes(x.neg_, x, y)
                             : impl::subtract_magnitudes(x.neg_, x, y);
 }
 
 soft_extended operator*(soft_extended x, soft_extended y) noexcept {
-    if (x.is_nan() || y.is_nan()) return impl::propagate(x, y);
-    const bool neg = x.neg_ != y.neg_;
-    if (x.is_inf() || y.is_inf()) {
-        if (x.is_zero() || y.is_zero()) return impl::nan();
-        return impl::inf(neg);
-    }
-    if (x.is_zero() || y.is_zero()) return impl::zero(neg);
+    if (!impl::ordinary(x) || !impl::ordinary(y)) return impl::multiply_special(x, y);
     // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128): exact.
-    return impl::round_pack(neg, x.exp_ + y.exp_ + 1, mul64(x.sig_, y.sig_), x87_extended);
+    return impl::round_pack<x87_extended>(x.neg_ != y.neg_, x.exp_ + y.exp_ + 1,
+                                          mul64(x.sig_, y.sig_));
 }
 
 soft_extended operator/(soft_extended x, soft_extended y) noexcept {
-    if (x.is_nan() || y.is_nan()) return impl::propagate(x, y);
+    if (!impl::ordinary(x) || !impl::ordinary(y)) return impl::divide_special(x, y);
     const bool neg = x.neg_ != y.neg_;
-    if (x.is_inf()) return y.is_inf() ? impl::nan() : impl::inf(neg);
-    if (y.is_inf()) return impl::zero(neg);
-    if (y.is_zero()) return x.is_zero() ? impl::nan() : impl::inf(neg);
-    if (x.is_zero()) return impl::zero(neg);
     // The dividend is shifted so that the quotient has exactly 64 bits; the remainder gives
     // the round bit (remainder >= half the divisor) and the sticky bit (anything else left).
     const u64 a = x.sig_, b = y.sig_;
@@ -298,14 +320,15 @@ soft_extended operator/(soft_extended x, soft_extended y) noexcept {
     const u64 q = div128(n, b, &r);
     const bool half = r >= b - r;
     const u64 rest = half ? r - (b - r) : r;
-    return impl::round_pack(neg, e, {q, u64{half} << 63 | (rest != 0)}, x87_extended);
+    return impl::round_pack<x87_extended>(neg, e, {q, u64{half} << 63 | (rest != 0)});
 }
 
 soft_extended sqrt(soft_extended x) noexcept {
-    if (x.is_nan()) return impl::nan(x.neg_);
-    if (x.is_zero()) return x; // sqrt(-0) is -0
-    if (x.neg_) return impl::nan();
-    if (x.is_inf()) return x;
+    if (!impl::ordinary(x) || x.neg_) {
+        if (x.is_nan()) return impl::nan(x.neg_);
+        if (x.is_zero()) return x; // sqrt(-0) is -0
+        return x.neg_ ? impl::nan() : x;
+    }
     // x = m · 2^(2k) with m = significand · 2^63 or · 2^64 in [2^126, 2^128), so that
     // √m lies in [2^63, 2^64).
     const bool odd = x.exp_ & 1;
@@ -337,7 +360,7 @@ soft_extended sqrt(soft_extended x) noexcept {
     const u128 r = sub(m, sq);
     const bool half = u128{0, q} < r;
     const bool inexact = r.hi != 0 || r.lo != 0;
-    return impl::round_pack(false, e, {q, u64{half} << 63 | inexact}, x87_extended);
+    return impl::round_pack<x87_extended>(false, e, {q, u64{half} << 63 | inexact});
 }
 
 bool operator==(soft_extended x, soft_extended y) noexcept {
