@@ -32,8 +32,8 @@ Caratteri caratteri = Caratteri::utf8;
 int tty = -1;         // the terminal the key is read from; -1 where there is none
 std::string cancella; // the terminal's clear-screen sequence; empty where it cannot clear
 
-termios salvato;                       // the terminal's own settings
-termios crudo;                         // the same, without canonical mode and echo
+termios salvato;                          // the terminal's own settings
+termios crudo;                            // the same, without canonical mode, echo and flow control
 volatile std::sig_atomic_t in_attesa = 0; // 1 while crudo is in force
 
 const int segnali[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGTSTP, SIGCONT};
@@ -43,6 +43,9 @@ void tasto_crudo() {
     tcgetattr(tty, &salvato);
     crudo = salvato;
     crudo.c_lflag &= ~(ICANON | ECHO);
+    // Ctrl-S and Ctrl-Q are keys like any other here, not flow control that the terminal
+    // keeps for itself (and a Ctrl-S would leave the output stopped after the program).
+    crudo.c_iflag &= ~IXON;
     crudo.c_cc[VMIN] = 1;
     crudo.c_cc[VTIME] = 0;
     in_attesa = 1;
@@ -50,8 +53,16 @@ void tasto_crudo() {
 }
 
 void tasto_ripristina() {
+    // The handlers put crudo back on resume while in_attesa is 1: a stop between the restore
+    // and the flag would leave the terminal raw for the next line. Both happen with the
+    // signals held, so a handler sees either state whole.
+    sigset_t tutti, prima;
+    sigemptyset(&tutti);
+    for (int sig : segnali) sigaddset(&tutti, sig);
+    sigprocmask(SIG_BLOCK, &tutti, &prima);
     tcsetattr(tty, TCSANOW, &salvato);
     in_attesa = 0;
+    sigprocmask(SIG_SETMASK, &prima, nullptr);
 }
 
 void imposta(int sig, void (*gestore)(int)) {
@@ -111,7 +122,7 @@ int byte_entro(int ms) {
 // them is left for the shell. A terminal sends a whole sequence at once, so a short wait is
 // enough to tell Escape alone from the start of a sequence.
 void consuma_resto(int primo) {
-    const int breve = 50;  // after Escape: no noticeable wait for Escape alone
+    const int breve = 50;    // after Escape: no noticeable wait for Escape alone
     const int seguito = 200; // within a sequence already begun
     int ch = primo;
     if (ch == 0x1b) {
