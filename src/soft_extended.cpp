@@ -7,9 +7,14 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SIZEOF_INT128__) && !defined(SOFT_EXTENDED_NO_INT128)
+// GCC and Clang have a 128-bit integer and a count of leading zeros; other compilers (MSVC) take
+// the plain C++ path, which SOFT_EXTENDED_PORTABLE selects everywhere, so that it is tested.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(SOFT_EXTENDED_PORTABLE)
+#define SOFT_EXTENDED_BUILTINS 1
+#endif
+#if defined(SOFT_EXTENDED_BUILTINS) && defined(__SIZEOF_INT128__)
 #define SOFT_EXTENDED_INT128 1
-__extension__ typedef unsigned __int128 wide; // GCC and Clang; MSVC takes the portable path
+__extension__ typedef unsigned __int128 wide;
 #endif
 
 namespace {
@@ -36,7 +41,7 @@ u128 sub(u128 x, u128 y) {
 }
 
 int clz64(u64 x) { // x != 0
-#if defined(__GNUC__) || defined(__clang__)
+#ifdef SOFT_EXTENDED_BUILTINS
     return __builtin_clzll(x);
 #else
     int n = 0;
@@ -49,9 +54,9 @@ int clz64(u64 x) { // x != 0
 #endif
 }
 
-int clz128(u128 x) {
+int clz128(u128 x) { // x != 0
     return x.hi ? clz64(x.hi) : 64 + clz64(x.lo);
-} // x != 0
+}
 
 u128 shift_left(u128 x, int n) { // 0 <= n < 128
     if (n == 0) return x;
