@@ -618,11 +618,23 @@ double nonzero(double a) {
 // Equations whose discriminant nearly cancels: b² close to 4ac, as with a, 2ay, ay².
 void cancelling(double &a, double &b, double &c) {
     static const double ys[] = {.1, .2, .3, .05, .6, 1.5, 2.5, .15, .01, 7, .7};
-    a = nonzero(rng() % 2 ? entry() : double_at(between(-60, 60)));
-    const double y = rng() % 2 ? ys[rng() % 11] : double_at(between(-60, 60));
+    // Scaled far out too: with a and y near 2^-250, b² is near 2^-1000 and d, some 60 bits
+    // smaller, among double's subnormals.
+    const int pick = rng() % 8;
+    const int lo = pick == 0   ? -300
+                   : pick == 1 ? -262
+                               : -60,
+              hi = pick == 0   ? 300
+                   : pick == 1 ? -245
+                               : 60;
+    a = nonzero(pick > 1 && coin() ? entry() : double_at(between(lo, hi)));
+    const double y = pick > 1 && coin() ? ys[rng() % 11] : double_at(between(lo, hi));
     b = 2 * a * y;
     c = a * y * y;
-    if (coin()) c = from_bits(bits(c) + static_cast<u64>(between(-2, 2)));
+    if (coin()) {
+        const double near = from_bits(bits(c) + static_cast<u64>(between(-2, 2)));
+        if (std::isfinite(near) && std::signbit(near) == std::signbit(c)) c = near;
+    }
     if (coin()) b = -b;
 }
 
