@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -50,20 +51,22 @@ std::vector<std::string> screen_of(std::vector<std::string> rows) {
 using Cursor = std::pair<int, int>;
 const Cursor anywhere{0, 0};
 
+bool screen_matches(const Screen &s, const std::vector<std::string> &want, Cursor cursor) {
+    return s.rows() == screen_of(want) && (cursor == anywhere || s.cursor() == cursor);
+}
+
 // The whole screen as expected, the cursor too where one is given; or the rows that differ and
 // the screen.
 ::testing::AssertionResult screen_is(const Screen &s, const std::vector<std::string> &want,
                                      Cursor cursor = anywhere) {
+    if (screen_matches(s, want, cursor)) return ::testing::AssertionSuccess();
     const std::vector<std::string> got = s.rows(), expected = screen_of(want);
-    const Cursor at = s.cursor();
-    if (got == expected && (cursor == anywhere || at == cursor))
-        return ::testing::AssertionSuccess();
     auto r = ::testing::AssertionFailure();
     for (std::size_t i = 0; i < got.size(); ++i)
         if (got[i] != expected[i])
             r << "row " << i + 1 << " reads \"" << got[i] << "\", expected \"" << expected[i]
               << "\"\n";
-    if (cursor != anywhere && at != cursor)
+    if (cursor != anywhere && s.cursor() != cursor)
         r << "cursor expected at row " << cursor.first << ", column " << cursor.second << "\n";
     return r << s.dump();
 }
@@ -72,27 +75,37 @@ const Cursor anywhere{0, 0};
 // so the cursor is waited for together with the rows.
 ::testing::AssertionResult wait_screen(Screen &s, const std::vector<std::string> &want,
                                        Cursor cursor = anywhere) {
-    s.wait_for([&] { return screen_is(s, want, cursor); });
+    s.wait_for([&] { return screen_matches(s, want, cursor); });
     return screen_is(s, want, cursor);
+}
+
+::testing::AssertionResult wait_key_mode(Screen &s) {
+    if (s.wait_key_mode()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the program does not wait for a key\n" << s.dump();
 }
 
 // Waits, as a person does, for the prompt on its row with the cursor right after it, then types
 // the keys.
-void answer(Screen &s, int row, const std::string &shown, const std::string &keys) {
+::testing::AssertionResult answer(Screen &s, int row, const std::string &shown,
+                                  const std::string &keys) {
     const Cursor after{row, static_cast<int>(shown.size()) + 1};
-    ASSERT_TRUE(s.wait_for([&] { return s.row(row) == shown && s.cursor() == after; }))
-        << "waiting for \"" << shown << "\" on row " << row << "\n"
-        << s.dump();
+    if (!s.wait_for([&] { return s.row(row) == shown && s.cursor() == after; }))
+        return ::testing::AssertionFailure()
+               << "waiting for \"" << shown << "\" on row " << row << "\n"
+               << s.dump();
     s.type(keys);
+    return ::testing::AssertionSuccess();
 }
 
 // The worked example up to the wait for the closing key.
-void worked_example(Screen &s) {
-    answer(s, 5, "a:", std::string("1") + key::enter);
-    answer(s, 6, "b:", std::string("-3") + key::enter);
-    answer(s, 7, "c:", std::string("2") + key::enter);
-    ASSERT_TRUE(wait_screen(s, worked, {15, 1}));
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+::testing::AssertionResult worked_example(Screen &s) {
+    const std::string enter = key::enter;
+    for (const auto &[row, prompt, keys] :
+         {std::tuple(5, "a:", "1" + enter), std::tuple(6, "b:", "-3" + enter),
+          std::tuple(7, "c:", "2" + enter)})
+        if (auto r = answer(s, row, prompt, keys); !r) return r;
+    if (auto r = wait_screen(s, worked, {15, 1}); !r) return r;
+    return wait_key_mode(s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,12 +133,9 @@ class OnePass : public ::testing::TestWithParam<Pass> {};
 TEST_P(OnePass, ScreenRowByRow) {
     const Pass &p = GetParam();
     Screen s({prog});
-    for (const Typed &t : p.typed) {
-        answer(s, t.row, t.shown, t.keys);
-        if (HasFatalFailure()) return;
-    }
+    for (const Typed &t : p.typed) ASSERT_TRUE(answer(s, t.row, t.shown, t.keys));
     ASSERT_TRUE(wait_screen(s, p.screen, p.cursor));
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
 
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
@@ -190,45 +200,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PendingToNextPass, RestOfALongEntryForC) {
     Screen s({prog});
-    answer(s, 5, "a:", "1" + enter);
-    answer(s, 6, "b:", "0" + enter);
-    answer(s, 7, "c:", "2.5e1" + enter); // c is 2.5; "1" and the line feed stay pending
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter));
+    ASSERT_TRUE(answer(s, 6, "b:", "0" + enter));
+    // c is 2.5; "1" and the line feed stay pending.
+    ASSERT_TRUE(answer(s, 7, "c:", "2.5e1" + enter));
     ASSERT_TRUE(wait_screen(
         s, concat(head, {"a:1", "b:0", "c:2.5e1", "d=-10.000000", d_neg, "", menu1, menu2}),
         {13, 1}));
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     s.type(" ");
     // a takes the pending 1 at once, so b is asked on the same row.
-    answer(s, 5, "a:b:", "-3" + enter);
-    answer(s, 6, "c:", "2" + enter);
+    ASSERT_TRUE(answer(s, 5, "a:b:", "-3" + enter));
+    ASSERT_TRUE(answer(s, 6, "c:", "2" + enter));
     ASSERT_TRUE(wait_screen(s,
                             concat(head, {"a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
                                           "s2=2.000000", "", menu1, menu2}),
                             {14, 1}));
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
 }
 
 TEST(PendingToNextPass, LineFeedAfterFourCharactersForC) {
     Screen s({prog});
-    answer(s, 5, "a:", "1" + enter);
-    answer(s, 6, "b:", "0" + enter);
-    answer(s, 7, "c:", "-2.5" + enter); // the line feed stays pending
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter));
+    ASSERT_TRUE(answer(s, 6, "b:", "0" + enter));
+    ASSERT_TRUE(answer(s, 7, "c:", "-2.5" + enter)); // the line feed stays pending
     ASSERT_TRUE(wait_screen(s,
                             concat(head, {"a:1", "b:0", "c:-2.5", "d=10.000000", d_pos,
                                           "s1=-1.581139", "s2=1.581139", "", menu1, menu2}),
                             {15, 1}));
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     s.type(" ");
     // a takes the line feed at once: an empty entry, 0, so a is asked again on the same row.
-    answer(s, 5, "a:a:", "1" + enter);
-    answer(s, 6, "b:", "-3" + enter);
-    answer(s, 7, "c:", "2" + enter);
+    ASSERT_TRUE(answer(s, 5, "a:a:", "1" + enter));
+    ASSERT_TRUE(answer(s, 6, "b:", "-3" + enter));
+    ASSERT_TRUE(answer(s, 7, "c:", "2" + enter));
     std::vector<std::string> want = worked;
     want[4] = "a:a:1";
     ASSERT_TRUE(wait_screen(s, want, {15, 1}));
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
 }
@@ -238,31 +249,21 @@ TEST(PendingToNextPass, LineFeedAfterFourCharactersForC) {
 
 TEST(ClosingKey, SpaceStartsANewPassOnAClearedScreen) {
     Screen s({prog});
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s));
     s.type(" ");
     ASSERT_TRUE(wait_screen(s, concat(head, {"a:"}), {5, 3}));
 
     // The new pass is a whole pass of its own.
-    answer(s, 5, "a:", "1" + enter);
-    answer(s, 6, "b:", "2" + enter);
-    answer(s, 7, "c:", "1" + enter);
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter));
+    ASSERT_TRUE(answer(s, 6, "b:", "2" + enter));
+    ASSERT_TRUE(answer(s, 7, "c:", "1" + enter));
     ASSERT_TRUE(wait_screen(s,
                             concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero,
                                           "s1=s2=-1.000000", "", menu1, menu2}),
                             {14, 1}));
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     s.type("q");
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
-
-    // The visible screen was cleared, each pass once; the scrollback was left alone.
-    const std::string out = s.output();
-    const std::string clear = "\x1b[H\x1b[2J";
-    const auto first = out.find(clear);
-    ASSERT_EQ(first, 0u) << out;
-    EXPECT_NE(out.find(clear, first + 1), std::string::npos);
-    EXPECT_EQ(out.find(clear, out.find(clear, first + 1) + 1), std::string::npos);
-    EXPECT_EQ(out.find("\x1b[3J"), std::string::npos);
 }
 
 // Another key ends the program and leaves the screen as it was. Each key is typed as its
@@ -285,8 +286,7 @@ TEST_P(OtherKeyEnds, ScreenKeptAndNothingLeftOver) {
               "\"$0\"; echo \"status=$?\"; IFS= read -r rest; printf 'rest=[%s]\\n' \"$rest\" | "
               "cat -v",
               prog});
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s));
     s.type(GetParam().bytes);
     ASSERT_TRUE(s.wait_row(15, "status=0")) << s.dump();
     EXPECT_TRUE(screen_is(s, concat(worked, {"status=0"})));
@@ -329,8 +329,7 @@ class SettingsRestored : public ::testing::TestWithParam<WayOut> {};
 TEST_P(SettingsRestored, AfterTheWaitForTheKey) {
     Screen s({prog});
     const termios before = s.initial_settings();
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s));
     GetParam().act(s);
     EXPECT_EQ(s.wait_exit(), GetParam().status) << s.dump();
     const termios after = s.settings();
@@ -356,8 +355,7 @@ class SttySeesTheSame : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(SttySeesTheSame, BeforeAndAfter) {
     Screen s({"sh", "-c", "stty -g; trap : INT; \"$0\"; echo \"status=$?\"; stty -g", prog});
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s));
     GetParam().act(s);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
 
@@ -402,8 +400,7 @@ TEST(JobControl, CtrlZWhileWaitingForTheKey) {
     const termios before = s.initial_settings();
 
     s.type(prog + enter);
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s));
     std::size_t mark = s.output().size();
     s.type(key::ctrl_z);
     ASSERT_TRUE(prompt_after(mark) && s.wait_text("Stopped")) << s.dump();
@@ -411,7 +408,7 @@ TEST(JobControl, CtrlZWhileWaitingForTheKey) {
         << "before  " << e2e::describe(before) << "\nstopped " << e2e::describe(s.settings());
 
     s.type("fg" + enter);
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     mark = s.output().size();
     s.type(key::escape);
     ASSERT_TRUE(prompt_after(mark)) << s.dump();
@@ -428,16 +425,16 @@ TEST(JobControl, CtrlZWhileWaitingForTheKey) {
 
 TEST(EndOfInput, CtrlDAtThePromptForA) {
     Screen s({prog});
-    answer(s, 5, "a:", key::ctrl_d);
+    ASSERT_TRUE(answer(s, 5, "a:", key::ctrl_d));
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
     EXPECT_TRUE(screen_is(s, concat(head, {"a:"}), {6, 1}));
 }
 
 TEST(EndOfInput, CtrlDAtThePromptForC) {
     Screen s({prog});
-    answer(s, 5, "a:", "1" + enter);
-    answer(s, 6, "b:", "-3" + enter);
-    answer(s, 7, "c:", key::ctrl_d);
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter));
+    ASSERT_TRUE(answer(s, 6, "b:", "-3" + enter));
+    ASSERT_TRUE(answer(s, 7, "c:", key::ctrl_d));
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
     EXPECT_TRUE(screen_is(s, concat(head, {"a:1", "b:-3", "c:"}), {8, 1}));
 }
@@ -452,7 +449,7 @@ TEST(RedirectedInput, LinesFromThePipeKeyFromTheTerminal) {
     ASSERT_TRUE(wait_screen(
         s, concat(head, {"a:b:c:d=0.000000", d_zero, "s1=s2=-1.000000", "", menu1, menu2}),
         {11, 1}));
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     // Space on the terminal; the pipe still holds the second equation.
     s.type(" ");
     // The screen first: until it shows the second pass, key mode may still be the first one's.
@@ -460,7 +457,7 @@ TEST(RedirectedInput, LinesFromThePipeKeyFromTheTerminal) {
         s,
         concat(head, {"a:b:c:d=1.000000", d_pos, "s1=1.000000", "s2=2.000000", "", menu1, menu2}),
         {12, 1}));
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     s.type(key::up);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
     EXPECT_TRUE(e2e::same_settings(before, s.settings()))
@@ -469,7 +466,7 @@ TEST(RedirectedInput, LinesFromThePipeKeyFromTheTerminal) {
 
 TEST(RedirectedInput, PipeEndsInTheNextPass) {
     Screen s({"sh", "-c", "printf '1\\n-3\\n2\\n' | \"$0\"", prog});
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     s.type(" ");
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
     EXPECT_TRUE(screen_is(s, concat(head, {"a:"}), {6, 1}));
@@ -478,7 +475,7 @@ TEST(RedirectedInput, PipeEndsInTheNextPass) {
 TEST(RedirectedInput, CtrlCRestoresTheTerminal) {
     Screen s({"sh", "-c", "printf '1\\n-3\\n2\\n' | \"$0\"", prog});
     const termios before = s.initial_settings();
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     s.type(key::ctrl_c);
     EXPECT_EQ(s.wait_exit(), Exit::killed(SIGINT)) << s.dump();
     ASSERT_TRUE(s.output_closed()); // the program too has let go of the terminal
@@ -493,8 +490,7 @@ class CannotClear : public ::testing::TestWithParam<std::optional<std::string>> 
 
 TEST_P(CannotClear, NoControlSequences) {
     Screen s({prog}, {{"TERM", GetParam()}});
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s));
     s.type(" ");
     const std::vector<std::string> both = concat(worked, {"", banner1, banner2, "", "a:"});
     ASSERT_TRUE(wait_screen(s, both, {19, 3}));
@@ -518,7 +514,8 @@ INSTANTIATE_TEST_SUITE_P(Term, CannotClear,
                          });
 
 // Terminal types that can clear, each with the clear string of its own entry (vt100's carries
-// a padding delay, which is no text to write).
+// a padding delay, which is no text to write). Every pass clears once, and nothing else is a
+// control sequence: in particular no erasing of the scrollback.
 struct Clearing {
     std::string term;
     std::string clear;
@@ -532,8 +529,7 @@ class ClearsByItsType : public ::testing::TestWithParam<Clearing> {};
 
 TEST_P(ClearsByItsType, EveryPass) {
     Screen s({prog}, {{"TERM", GetParam().term}});
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s));
     s.type(" ");
     ASSERT_TRUE(wait_screen(s, concat(head, {"a:"}), {5, 3}));
     s.type(key::ctrl_d);
@@ -574,7 +570,7 @@ TEST(OutputNotATerminal, PlainTextOnly) {
     Screen s({"sh", "-c", "\"$0\" >\"$1\"; echo \"status=$?\"", prog, file});
     // No prompt can be seen: the lines are typed ahead, as the terminal allows.
     s.type("1" + enter + "-3" + enter + "2" + enter);
-    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
     s.type(" ");
     ASSERT_TRUE(s.wait_line_mode()) << s.dump();
     s.type(key::ctrl_d);
