@@ -23,6 +23,7 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -139,7 +140,12 @@ void consuma_resto(int primo) {
             byte_entro(seguito);
             return;
         }
-        // Alt with a key: Escape and the key's own bytes.
+        // Alt with a key: Escape and the key's own bytes, which may be a sequence of their own
+        // (Alt with an arrow is Escape twice on some terminals).
+        if (ch == 0x1b) {
+            consuma_resto(ch);
+            return;
+        }
     }
     if (ch >= 0xc0) {
         const int continua = ch >= 0xf0 ? 3 : ch >= 0xe0 ? 2 : 1;
@@ -152,17 +158,28 @@ void consuma_resto(int primo) {
 std::string clear_di(const char *term) {
     // The type names a file: a name with a slash, or a leading dot, could point elsewhere.
     if (!term || !*term || std::strchr(term, '/') || term[0] == '.') return {};
-    std::string dirs[8];
-    std::size_t nd = 0;
-    if (const char *t = std::getenv("TERMINFO")) dirs[nd++] = t;
-    if (const char *h = std::getenv("HOME")) dirs[nd++] = std::string(h) + "/.terminfo";
-    for (const char *d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
-                          "/usr/lib/terminfo", "/usr/local/share/terminfo"})
-        dirs[nd++] = d;
+    // Searched in the order ncurses uses; an empty entry of TERMINFO_DIRS means the system's.
+    std::vector<std::string> dirs;
+    if (const char *t = std::getenv("TERMINFO")) dirs.emplace_back(t);
+    if (const char *h = std::getenv("HOME")) dirs.push_back(std::string(h) + "/.terminfo");
+    const char *sistema[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
+                             "/usr/lib/terminfo", "/usr/local/share/terminfo"};
+    const char *elenco = std::getenv("TERMINFO_DIRS");
+    for (std::string_view resto = elenco ? elenco : ""; elenco;) {
+        const std::size_t due_punti = resto.find(':');
+        const std::string_view d = resto.substr(0, due_punti);
+        if (d.empty())
+            dirs.insert(dirs.end(), std::begin(sistema), std::end(sistema));
+        else
+            dirs.emplace_back(d);
+        if (due_punti == std::string_view::npos) break;
+        resto.remove_prefix(due_punti + 1);
+    }
+    dirs.insert(dirs.end(), std::begin(sistema), std::end(sistema));
 
     unsigned char f[32768];
     ssize_t len = -1;
-    for (std::size_t i = 0; i < nd && len < 0; ++i) {
+    for (std::size_t i = 0; i < dirs.size() && len < 0; ++i) {
         char hex[3];
         std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
         for (const std::string &sub : {std::string(1, term[0]), std::string(hex)}) {
@@ -210,7 +227,9 @@ Caratteri caratteri_del_locale() {
         if (ch != '-' && ch != '_') n += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
     if (n == "ISO88591" || n == "ISO885915" || n == "LATIN1" || n == "LATIN9")
         return Caratteri::latin1;
-    if (n == "CP437" || n == "IBM437" || n == "437") return Caratteri::cp437;
+    // Code page 850 has ° and ² where 437 has them.
+    if (n == "CP437" || n == "IBM437" || n == "437" || n == "CP850" || n == "IBM850" || n == "850")
+        return Caratteri::cp437;
     return Caratteri::utf8;
 }
 
