@@ -4,6 +4,7 @@
 #include "console.h"
 #include "display.h"
 #include "entry.h"
+#include "line_input.h"
 
 #include <string>
 
@@ -50,7 +51,9 @@ int main() {
 
         scrivi("\n\n*   Space   *         Altro numero\n");
         scrivi("*   Altro tasto   *     Fine\n");
-        if (leggi_tasto() != ' ') break;
+        // Once the input has ended no later pass could take a coefficient, so there is nothing
+        // to wait for: the end counts as another key.
+        if (ingresso_finito() || leggi_tasto() != ' ') break;
     }
     esci(0);
 }

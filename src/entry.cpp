@@ -9,7 +9,9 @@
 
 namespace {
 
-bool cifra(char ch) { return ch >= '0' && ch <= '9'; }
+bool cifra(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 std::size_t cifre(const char *s, std::size_t i, std::size_t n) {
     while (i < n && cifra(s[i])) ++i;

@@ -69,3 +69,7 @@ int prossimo_byte() {
     if (!riempi_flusso()) return -1;
     return static_cast<unsigned char>(flusso[flusso_inizio++]);
 }
+
+bool ingresso_finito() {
+    return flusso_finito && flusso_inizio == flusso_fine && riga_presi == riga.size();
+}

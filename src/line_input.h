@@ -15,3 +15,6 @@ std::size_t prendi(char *ins, std::size_t n);
 // The next byte of standard input after the last line taken into the buffer, or -1 at end of
 // input. Where there is no terminal, this is the closing key of a pass.
 int prossimo_byte();
+
+// True once standard input has ended: no later entry can take a character.
+bool ingresso_finito();

@@ -144,14 +144,13 @@ TEST(Terminale, FineDellIngressoAOgniByte) {
             }
             s.type(p.tasti.substr(0, resto));
             s.type(p.prompt && resto > 0 ? "\x04\x04" : "\x04");
-            // What was typed of c before the end still completes the equation, and the key is
-            // awaited as always; Space then starts a pass that ends at once, at the prompt for a.
+            // What was typed of c before the end still completes the equation and its report
+            // is shown (on c's row, as no Enter was echoed); with the input ended, no key is
+            // awaited: the program ends below the menu.
             if (p.prompt == 'c' && resto > 0) {
-                ASSERT_TRUE(attendi_tasto(s));
-                s.type(" ");
                 EXPECT_EQ(s.wait_exit(kScadenza), Exit::code(0)) << s.dump();
-                EXPECT_EQ(s.row(5), "a:") << s.dump();
-                EXPECT_EQ(s.cursor(), std::make_pair(6, 1)) << s.dump();
+                EXPECT_EQ(s.row(13), "*   Altro tasto   *     Fine") << s.dump();
+                EXPECT_EQ(s.cursor(), std::make_pair(14, 1)) << s.dump();
             }
             break;
         }
