@@ -26,8 +26,8 @@ WORD colori = 0;       // the colours of a cleared screen, taken once at start-u
 
 HANDLE ingresso = INVALID_HANDLE_VALUE;
 bool ingresso_console = false;
-bool ingresso_finito = false; // Ctrl-Z has ended the console's input
-std::string ingresso_resto;   // text read from the console but not yet handed over
+bool console_chiusa = false; // Ctrl-Z has ended the console's input
+std::string ingresso_resto;  // text read from the console but not yet handed over
 
 HANDLE tastiera = INVALID_HANDLE_VALUE; // the console input the key is read from, if any
 
@@ -56,24 +56,34 @@ bool solo_modificatore(WORD vk) {
 // Reads one stretch of the console's line input as UTF-8. Text before a Ctrl-Z is handed over;
 // the Ctrl-Z itself ends the input for good.
 void leggi_console() {
-    wchar_t w[512];
+    // A character beyond the BMP may be split between two reads: its first half waits here.
+    static wchar_t primo_mezzo = 0;
+    wchar_t w[513];
+    std::size_t n = 0;
+    if (primo_mezzo) w[n++] = primo_mezzo;
+    primo_mezzo = 0;
     DWORD letti = 0;
     for (;;) {
         SetLastError(0);
-        const BOOL ok = ReadConsoleW(ingresso, w, sizeof w / sizeof w[0], &letti, nullptr);
+        const BOOL ok = ReadConsoleW(ingresso, w + n, 512, &letti, nullptr);
         if (ok && letti > 0) break;
         // Ctrl-C cuts the read short: its handler ends the process (or the line is simply
         // gone), so the wait goes on. Any other empty or failed read ends the input.
         if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
-        ingresso_finito = true;
+        console_chiusa = true;
         return;
     }
-    const wchar_t *fine = std::find(w, w + letti, L'\x1a');
-    if (fine != w + letti) ingresso_finito = true;
-    const int n = static_cast<int>(fine - w);
+    n += letti;
+    const wchar_t *z = std::find(w, w + n, L'\x1a');
+    if (z != w + n) {
+        console_chiusa = true;
+        n = static_cast<std::size_t>(z - w);
+    } else if (IS_HIGH_SURROGATE(w[n - 1])) {
+        primo_mezzo = w[--n];
+    }
     if (n == 0) return;
-    ingresso_resto.resize(static_cast<std::size_t>(n) * 3);
-    const int b = WideCharToMultiByte(CP_UTF8, 0, w, n, ingresso_resto.data(),
+    ingresso_resto.resize(n * 3);
+    const int b = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(n), ingresso_resto.data(),
                                       static_cast<int>(ingresso_resto.size()), nullptr, nullptr);
     ingresso_resto.resize(b > 0 ? static_cast<std::size_t>(b) : 0);
 }
@@ -164,7 +174,7 @@ std::size_t leggi_ingresso(char *buf, std::size_t n) {
         if (!ReadFile(ingresso, buf, parte, &letti, nullptr)) return 0;
         return letti;
     }
-    while (ingresso_resto.empty() && !ingresso_finito) leggi_console();
+    while (ingresso_resto.empty() && !console_chiusa) leggi_console();
     const std::size_t dati = std::min(n, ingresso_resto.size());
     ingresso_resto.copy(buf, dati);
     ingresso_resto.erase(0, dati);
