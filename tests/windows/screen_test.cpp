@@ -6,12 +6,13 @@
 // input; past the first prompt the tests wait for what the screen shows.
 #include "screen.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,20 +40,33 @@ Screen shell(const std::string &line) {
 }
 
 // Whether the session's leader is its only live process (the console is another one).
+// Processes come and go while /proc is read: one that is gone is simply not there.
 bool alone_in_session(pid_t leader) {
-    for (const auto &e : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = e.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream f(e.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    DIR *proc = opendir("/proc");
+    if (!proc) return false;
+    bool alone = true;
+    while (const dirent *e = readdir(proc)) {
+        char *end;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (*end || pid <= 0 || pid == leader) continue;
+        const int fd = open(("/proc/" + std::string(e->d_name) + "/stat").c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        char buf[1024];
+        const ssize_t n = read(fd, buf, sizeof buf - 1);
+        close(fd);
+        if (n <= 0) continue;
+        const std::string stat(buf, static_cast<std::size_t>(n));
         // After the command's name in parentheses: state, parent, process group, session.
         std::istringstream rest(stat.substr(stat.rfind(')') + 1));
         char state = 0;
         long parent = 0, group = 0, session = 0;
-        if (!(rest >> state >> parent >> group >> session)) continue; // gone meanwhile
-        if (session == leader && std::stol(name) != leader && state != 'Z') return false;
+        if (rest >> state >> parent >> group >> session && session == leader && state != 'Z') {
+            alone = false;
+            break;
+        }
     }
-    return true;
+    closedir(proc);
+    return alone;
 }
 
 // The program's path as Windows programs see it: wine's drive Z: is the root of the tree.

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Windows build, cross-built with mingw-w64 and run under wine: the unit tests for both
+# arithmetic paths (x87 long double and the software type), the program alone as it ships in
+# its ZIP, its piped dialogue against the Linux build's, and its screen on an 80x25 terminal.
+set -euo pipefail
+toolchain=cmake/mingw-w64-x86_64.cmake
+jobs=$(nproc)
+
+# Debian's wine64 package keeps its programs outside PATH.
+wine=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+# Wine in a prefix of the build's own, quiet, with no display to look for. One server, and one
+# set of wine's own background services, for the whole stage: started here with their output
+# in a log, not in the pipes of the tests that would otherwise start them (and wait for them),
+# and ended with the stage, so no wine process outlives it. The server is found by its prefix
+# directory, so that is made first.
+export WINEPREFIX=$PWD/build-ci/win/wine WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$WINEPREFIX"
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wineserver" -p </dev/null >/dev/null 2>&1 || true # already there: its tests are ours too
+if ! "$wine" wineboot -i </dev/null >build-ci/win/wineboot.log 2>&1; then
+  cat build-ci/win/wineboot.log
+  exit 1
+fi
+
+# Unit tests (and every other test that builds for the target) under wine, for both arithmetic
+# paths.
+for b in win win-soft; do
+  soft=OFF
+  [ $b = win-soft ] && soft=ON
+  cmake -S . -B build-ci/$b -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSECONDOGRADO_SOFT_EXTENDED=$soft >/dev/null
+  cmake --build build-ci/$b -j "$jobs"
+  ctest --test-dir build-ci/$b --output-on-failure -j "$jobs"
+done
+
+# The program as it ships: built alone, with no test dependency, into a ZIP with the README.
+# Self-contained: it needs no DLL beyond those of Windows itself.
+cmake -S . -B build-ci/win-program -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-ci/win-program -j "$jobs"
+exe=$PWD/build-ci/win-program/secondogrado.exe
+runtime=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | grep -i '^lib' || true)
+if [ -n "$runtime" ]; then
+  echo "secondogrado.exe needs the MinGW runtime's DLLs:" $runtime
+  exit 1
+fi
+(cd build-ci/win-program && cpack >/dev/null)
+python3 - build-ci/win-program/secondogrado-*-win64.zip <<'PY'
+import sys, zipfile
+names = sorted(n.split("/", 1)[-1] for n in zipfile.ZipFile(sys.argv[1]).namelist())
+names = [n for n in names if n and not n.endswith("/")]
+if names != ["README.md", "secondogrado.exe"]:
+    sys.exit("%s holds %s" % (sys.argv[1], names))
+print("%s: %s" % (sys.argv[1], ", ".join(names)))
+PY
+
+# The dialogue through pipes, with no console: byte for byte the Linux build's. The .exe writes
+# bare line feeds, so no CR LF translation stands between the two.
+cmake -S . -B build-ci/win-ref -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-ci/win-ref -j "$jobs"
+python3 tests/soft/same_output.py --count 20000 linux=build-ci/win-ref/secondogrado \
+  "win=$wine $exe" "win-soft=$wine $PWD/build-ci/win-soft/secondogrado.exe"
+
+# The screen: native tests that start the .exe under wine on a pseudo-terminal.
+cmake -S . -B build-ci/win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSECONDOGRADO_WINDOWS_EXE="$exe" -DSECONDOGRADO_WINEPREFIX="$WINEPREFIX" >/dev/null
+cmake --build build-ci/win-e2e -j "$jobs" --target windows_screen_tests
+ctest --test-dir build-ci/win-e2e -R '^wine\.' --output-on-failure -j "$jobs"
