@@ -1,4 +1,5 @@
 // The program on an 80x25 terminal, typed at as a person types, checked row by row.
+#include "dialogue_screens.h"
 #include "screen.h"
 
 #include <cctype>
@@ -21,32 +22,9 @@ namespace {
 using e2e::Exit;
 using e2e::Screen;
 namespace key = e2e::key;
+using namespace e2e::dialogue;
 
 const std::string prog = SECONDOGRADO;
-
-const std::string banner1 = "Programma per risolvere equazioni di 2° grado";
-const std::string banner2 = "Equazione nella forma ax²+ bx + c = 0";
-const std::string menu1 = "*   Space   *         Altro numero";
-const std::string menu2 = "*   Altro tasto   *     Fine";
-const std::string d_zero = "d=0 -> s1=s2=(-b-sqrt(d))/(2*a)";
-const std::string d_pos = "d>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)";
-const std::string d_neg = "d<0 -> Sol.complesse";
-
-// Rows 1 to 14 after the entries 1, -3 and 2; the cursor waits on row 15.
-const std::vector<std::string> worked = {
-    "",    banner1,       banner2,       "", "a:1", "b:-3", "c:2", "d=1.000000",
-    d_pos, "s1=1.000000", "s2=2.000000", "", menu1, menu2};
-
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string> &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// The whole screen: the given rows from row 1, blank below them.
-std::vector<std::string> screen_of(std::vector<std::string> rows) {
-    rows.resize(25);
-    return rows;
-}
 
 using Cursor = std::pair<int, int>;
 const Cursor anywhere{0, 0};
@@ -99,7 +77,6 @@ bool screen_matches(const Screen &s, const std::vector<std::string> &want, Curso
 
 // The worked example up to the wait for the closing key.
 ::testing::AssertionResult worked_example(Screen &s) {
-    const std::string enter = key::enter;
     for (const auto &[row, prompt, keys] :
          {std::tuple(5, "a:", "1" + enter), std::tuple(6, "b:", "-3" + enter),
           std::tuple(7, "c:", "2" + enter)})
@@ -110,23 +87,6 @@ bool screen_matches(const Screen &s, const std::vector<std::string> &want, Curso
 
 // ---------------------------------------------------------------------------------------------
 // One pass, entry by entry, up to the closing key; then Escape ends it and the screen stays.
-
-struct Typed {
-    int row;
-    std::string shown; // the row before typing
-    std::string keys;
-};
-
-struct Pass {
-    std::string name;
-    std::vector<Typed> typed;
-    std::vector<std::string> screen; // from row 1
-    std::pair<int, int> cursor;
-};
-
-void PrintTo(const Pass &p, std::ostream *os) {
-    *os << p.name;
-}
 
 class OnePass : public ::testing::TestWithParam<Pass> {};
 
@@ -142,58 +102,36 @@ TEST_P(OnePass, ScreenRowByRow) {
     EXPECT_TRUE(screen_is(s, p.screen, p.cursor));
 }
 
-const std::string enter = key::enter;
-const std::vector<std::string> head = {"", banner1, banner2, ""};
+// This terminal's own passes, run after those of every console.
+const std::vector<Pass> terminal_passes = {
+    Pass{"RepeatedRoot",
+         {{5, "a:", "1" + enter}, {6, "b:", "2" + enter}, {7, "c:", "1" + enter}},
+         concat(head,
+                {"a:1", "b:2", "c:1", "d=0.000000", d_zero, "s1=s2=-1.000000", "", menu1, menu2}),
+         {14, 1}},
+    Pass{"ComplexRoots",
+         {{5, "a:", "1" + enter}, {6, "b:", "0" + enter}, {7, "c:", "1" + enter}},
+         concat(head, {"a:1", "b:0", "c:1", "d=-4.000000", d_neg, "", menu1, menu2}),
+         {13, 1}},
+    // A long entry is taken four characters at a time, each piece at once: two pieces of
+    // zeros bring a twice more, the last piece is a, and b is asked on the same row.
+    Pass{"LongEntryTakenInPieces",
+         {{5, "a:", "000000001" + enter}, {6, "a:a:b:", "-3" + enter}, {7, "c:", "2" + enter}},
+         concat(head, {"a:000000001", "a:a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
+                       "s2=2.000000", "", menu1, menu2}),
+         {15, 1}},
+    // The terminal's own line editing: Backspace, Ctrl-U and Ctrl-W as at a shell prompt.
+    Pass{"LineEditing",
+         {{5, "a:", std::string("9") + key::backspace + "1" + enter},
+          {6, "b:", std::string("77") + key::ctrl_u + "-3" + enter},
+          {7, "c:", std::string("8 8") + key::ctrl_w + key::ctrl_w + "2" + enter}},
+         worked,
+         {15, 1}},
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogue, OnePass,
-    ::testing::Values(
-        Pass{"WorkedExample",
-             {{5, "a:", "1" + enter}, {6, "b:", "-3" + enter}, {7, "c:", "2" + enter}},
-             worked,
-             {15, 1}},
-        Pass{"RepeatedRoot",
-             {{5, "a:", "1" + enter}, {6, "b:", "2" + enter}, {7, "c:", "1" + enter}},
-             concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero, "s1=s2=-1.000000", "", menu1,
-                           menu2}),
-             {14, 1}},
-        Pass{"ComplexRoots",
-             {{5, "a:", "1" + enter}, {6, "b:", "0" + enter}, {7, "c:", "1" + enter}},
-             concat(head, {"a:1", "b:0", "c:1", "d=-4.000000", d_neg, "", menu1, menu2}),
-             {13, 1}},
-        // a is asked again, each time on a row of its own, until it is not 0.
-        Pass{"AAskedAgain",
-             {{5, "a:", "0" + enter},
-              {6, "a:", "x" + enter},
-              {7, "a:", enter},
-              {8, "a:", "1" + enter},
-              {9, "b:", "-3" + enter},
-              {10, "c:", "2" + enter}},
-             concat(head, {"a:0", "a:x", "a:", "a:1", "b:-3", "c:2", "d=1.000000", d_pos,
-                           "s1=1.000000", "s2=2.000000", "", menu1, menu2}),
-             {18, 1}},
-        // Four characters fill the entry; the line feed stays pending, so c takes it at once
-        // as an empty entry and the report follows c: on its row.
-        Pass{"FourCharactersLeaveTheLineFeed",
-             {{5, "a:", "1" + enter}, {6, "b:", "-2.5" + enter}},
-             concat(head, {"a:1", "b:-2.5", "c:d=6.250000", d_pos, "s1=0.000000", "s2=2.500000", "",
-                           menu1, menu2}),
-             {14, 1}},
-        // A long entry is taken four characters at a time, each piece at once: two pieces of
-        // zeros bring a twice more, the last piece is a, and b is asked on the same row.
-        Pass{"LongEntryTakenInPieces",
-             {{5, "a:", "000000001" + enter}, {6, "a:a:b:", "-3" + enter}, {7, "c:", "2" + enter}},
-             concat(head, {"a:000000001", "a:a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
-                           "s2=2.000000", "", menu1, menu2}),
-             {15, 1}},
-        // Line editing is the terminal's own: Backspace, Ctrl-U and Ctrl-W as at a shell prompt.
-        Pass{"LineEditing",
-             {{5, "a:", std::string("9") + key::backspace + "1" + enter},
-              {6, "b:", std::string("77") + key::ctrl_u + "-3" + enter},
-              {7, "c:", std::string("8 8") + key::ctrl_w + key::ctrl_w + "2" + enter}},
-             worked,
-             {15, 1}}),
-    [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Dialogue, OnePass,
+                         ::testing::ValuesIn(concat(common_passes(), terminal_passes)),
+                         [](const auto &info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // Characters left pending in the line input are taken in the next pass, at once and without echo.

@@ -4,6 +4,7 @@
 // Wine's console keeps the terminal in raw mode from the program's first read to its end and
 // reads the keys itself, so a key typed before the program asks for it waits in the console's
 // input; past the first prompt the tests wait for what the screen shows.
+#include "dialogue_screens.h"
 #include "screen.h"
 
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace {
 using e2e::Exit;
 using e2e::Screen;
 namespace key = e2e::key;
+using namespace e2e::dialogue;
 using namespace std::chrono_literals;
 
 const std::string wine = SECONDOGRADO_WINE;
@@ -76,33 +78,6 @@ std::string windows_path(std::string p) {
     return "Z:" + p;
 }
 
-const std::string enter = key::enter;
-const std::string banner1 = "Programma per risolvere equazioni di 2° grado";
-const std::string banner2 = "Equazione nella forma ax²+ bx + c = 0";
-const std::string menu1 = "*   Space   *         Altro numero";
-const std::string menu2 = "*   Altro tasto   *     Fine";
-const std::string d_zero = "d=0 -> s1=s2=(-b-sqrt(d))/(2*a)";
-const std::string d_pos = "d>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)";
-const std::string d_neg = "d<0 -> Sol.complesse";
-
-const std::vector<std::string> head = {"", banner1, banner2, ""};
-
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string> &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// Rows 1 to 14 after the entries 1, -3 and 2; the cursor waits on row 15.
-const std::vector<std::string> worked =
-    concat(head, {"a:1", "b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000", "s2=2.000000", "",
-                  menu1, menu2});
-
-// The whole screen: the given rows from row 1, blank below them.
-std::vector<std::string> screen_of(std::vector<std::string> rows) {
-    rows.resize(25);
-    return rows;
-}
-
 bool wait_screen(Screen &s, const std::vector<std::string> &want) {
     return s.wait_for([&] { return s.rows() == screen_of(want); }, kWine);
 }
@@ -130,23 +105,6 @@ void worked_example(Screen &s) {
 // ---------------------------------------------------------------------------------------------
 // One pass, entry by entry, up to the closing key; then Escape ends it and the screen stays.
 
-struct Typed {
-    int row;
-    std::string shown; // the row before typing
-    std::string keys;
-};
-
-struct Pass {
-    std::string name;
-    std::vector<Typed> typed;
-    std::vector<std::string> screen; // from row 1
-    std::pair<int, int> cursor;
-};
-
-void PrintTo(const Pass &p, std::ostream *os) {
-    *os << p.name;
-}
-
 class OnePass : public ::testing::TestWithParam<Pass> {};
 
 TEST_P(OnePass, ScreenRowByRow) {
@@ -164,39 +122,20 @@ TEST_P(OnePass, ScreenRowByRow) {
     EXPECT_EQ(s.rows(), screen_of(p.screen)) << s.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogue, OnePass,
-    ::testing::Values(
-        Pass{"WorkedExample",
-             {{5, "a:", "1" + enter}, {6, "b:", "-3" + enter}, {7, "c:", "2" + enter}},
-             worked,
-             {15, 1}},
-        // a is asked again, each time on a row of its own, until it is not 0.
-        Pass{"AAskedAgain",
-             {{5, "a:", "0" + enter},
-              {6, "a:", "x" + enter},
-              {7, "a:", enter},
-              {8, "a:", "1" + enter},
-              {9, "b:", "-3" + enter},
-              {10, "c:", "2" + enter}},
-             concat(head, {"a:0", "a:x", "a:", "a:1", "b:-3", "c:2", "d=1.000000", d_pos,
-                           "s1=1.000000", "s2=2.000000", "", menu1, menu2}),
-             {18, 1}},
-        // Four characters fill the entry; the line feed stays pending for the next entry, so c
-        // takes it at once and the report follows c: on its row.
-        Pass{"FourCharactersLeaveTheLineFeed",
-             {{5, "a:", "1" + enter}, {6, "b:", "-2.5" + enter}},
-             concat(head, {"a:1", "b:-2.5", "c:d=6.250000", d_pos, "s1=0.000000", "s2=2.500000", "",
-                           menu1, menu2}),
-             {14, 1}},
-        // The console's line editing: Backspace takes back a typed character.
-        Pass{"LineEditing",
-             {{5, "a:", std::string("9") + key::backspace + "1" + enter},
-              {6, "b:", "-3" + enter},
-              {7, "c:", "2" + enter}},
-             worked,
-             {15, 1}}),
-    [](const auto &info) { return info.param.name; });
+// This console's own passes, run after those of every console.
+const std::vector<Pass> console_passes = {
+    // The console's line editing: Backspace takes back a typed character.
+    Pass{"LineEditing",
+         {{5, "a:", std::string("9") + key::backspace + "1" + enter},
+          {6, "b:", "-3" + enter},
+          {7, "c:", "2" + enter}},
+         worked,
+         {15, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialogue, OnePass,
+                         ::testing::ValuesIn(concat(common_passes(), console_passes)),
+                         [](const auto &info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // The closing key and what carries over to the next pass.
