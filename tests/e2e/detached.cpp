@@ -19,11 +19,7 @@ Run run_detached(const std::vector<std::string> &argv, std::string_view input, c
 
     const std::string path = find_program(argv[0]);
     const std::vector<std::string> envs = child_environment(env);
-    std::vector<char *> cargv, cenv;
-    for (auto &a : argv) cargv.push_back(const_cast<char *>(a.c_str()));
-    cargv.push_back(nullptr);
-    for (auto &e : envs) cenv.push_back(const_cast<char *>(e.c_str()));
-    cenv.push_back(nullptr);
+    std::vector<char *> cargv = exec_array(argv), cenv = exec_array(envs);
 
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))

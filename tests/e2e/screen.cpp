@@ -59,6 +59,13 @@ std::vector<std::string> child_environment(const Env &changes) {
     return out;
 }
 
+std::vector<char *> exec_array(const std::vector<std::string> &strings) {
+    std::vector<char *> out;
+    for (const std::string &s : strings) out.push_back(const_cast<char *>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
 std::string find_program(const std::string &argv0) {
     if (argv0.find('/') != std::string::npos) return argv0;
     const char *path = std::getenv("PATH");
@@ -153,11 +160,7 @@ Screen::Screen(std::vector<std::string> argv, const Env &env, int rows, int cols
     // calls are allowed.
     const std::string path = find_program(argv[0]);
     const std::vector<std::string> envs = child_environment(env);
-    std::vector<char *> cargv, cenv;
-    for (auto &a : argv) cargv.push_back(const_cast<char *>(a.c_str()));
-    cargv.push_back(nullptr);
-    for (auto &e : envs) cenv.push_back(const_cast<char *>(e.c_str()));
-    cenv.push_back(nullptr);
+    std::vector<char *> cargv = exec_array(argv), cenv = exec_array(envs);
 
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);

@@ -97,6 +97,10 @@ std::vector<std::string> child_environment(const Env &changes);
 // The file that argv0 names: itself when it has a slash, else the first match on PATH.
 std::string find_program(const std::string &argv0);
 
+// The NUL-terminated array of C strings that execve takes, pointing into strings (which must
+// outlive it). Made before fork: nothing may allocate between fork and exec.
+std::vector<char *> exec_array(const std::vector<std::string> &strings);
+
 // In a child just forked, before exec: every signal back to its default action and unblocked
 // (the test runner may ignore SIGINT or SIGPIPE, and a child would inherit that), no core files.
 // Only async-signal-safe calls.
