@@ -1,28 +1,50 @@
-// The console operations the dialogue needs. Each platform has one file that implements them;
-// the dialogue, the entry and the arithmetic never touch the platform directly.
+// The console operations the dialogue needs. Each platform implements them in one file, built
+// as a library of its own and linked with the core into a program; no console calls into the
+// core.
+//
+//   console_posix.cpp     terminals, pipes and files on Linux and macOS
+//   console_windows.cpp   Windows consoles, pipes and files
+//   console_dos.cpp       DOS, through DOS and the BIOS
+//   console_web.cpp       a terminal in a web page
+//   console_fake.cpp      the tests' console over a byte string (console_fake.h)
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-// Looks at what standard input and output are attached to, once, before the first pass.
-void console_apri();
+namespace console {
 
-// Writes UTF-8 text to standard output in the console's character set and makes it visible at
-// once. If the output cannot be written, the program ends (exit status 1).
-void scrivi(std::string_view testo);
+// Looks, once and before anything else, at what standard input and output are attached to.
+void open();
 
-// Blanks the visible screen and puts the cursor at its top-left; does nothing where standard
-// output is no screen that can be cleared.
-void pulisci();
+// Puts back whatever the console changed and makes every output visible: the last call.
+void close();
 
-// Reads raw bytes of standard input into buf; returns how many, 0 at end of input or on error.
-// On a terminal this delivers at most one line, as the terminal hands lines over.
-std::size_t leggi_ingresso(char *buf, std::size_t n);
+// Writes UTF-8 text in the console's own character set. Output may be held until flush() or
+// the next wait for input. Once output has failed, nothing more is written and this returns false.
+bool write(std::string_view text);
 
-// Waits for one key without echo and without Enter. Returns ' ' for Space, another value for any
-// other key, and -1 at end of input.
-int leggi_tasto();
+// Makes everything written so far visible. False once any output has failed.
+bool flush();
 
-// Ends the process with the given status; the terminal is in its own state at every exit.
-[[noreturn]] void esci(int status);
+// Blanks the visible screen and puts the cursor at its top-left; nothing where standard output
+// is no screen that can be cleared.
+void clear();
+
+// Reads bytes of standard input into buf, waiting for them; returns how many, 0 at end of input
+// or on an error. From a terminal at most one line comes at a time. Output is made visible first.
+std::size_t read_input(char *buf, std::size_t n);
+
+// As read_input, but never waits: -1 where no byte and no end of input has come yet.
+std::ptrdiff_t read_input_ready(char *buf, std::size_t n);
+
+// True where the closing key comes from a keyboard of its own, apart from standard input.
+// Where there is none, the dialogue takes the next byte of standard input as the key.
+bool has_keyboard();
+
+// Waits for one key on that keyboard, without echo and without Enter; a key that sends several
+// bytes is one key. Returns ' ' for Space, another value >= 0 for any other key, -1 where the
+// keyboard has gone. Output is made visible first.
+int read_key();
+
+} // namespace console
