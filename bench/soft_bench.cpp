@@ -46,10 +46,10 @@ template <class X> void solo_aritmetica(benchmark::State &state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const Equazione &e = eq[i++ % eq.size()];
-        const double d = formule::deter<X>(e.a, e.b, e.c);
+        const double d = formulas::deter<X>(e.a, e.b, e.c);
         double s1 = 0, s2 = 0;
-        if (d >= 0) s1 = formule::radice_meno<X>(e.a, e.b, d);
-        if (d > 0) s2 = formule::radice_piu<X>(e.a, e.b, d);
+        if (d >= 0) s1 = formulas::root_minus<X>(e.a, e.b, d);
+        if (d > 0) s2 = formulas::root_plus<X>(e.a, e.b, d);
         benchmark::DoNotOptimize(s1);
         benchmark::DoNotOptimize(s2);
     }
@@ -58,19 +58,19 @@ template <class X> void solo_aritmetica(benchmark::State &state) {
 
 template <class X> void equazione_intera(benchmark::State &state) {
     const std::vector<Equazione> &eq = equazioni();
-    char buf[kMaxSeiDecimali];
+    char buf[kMaxSixDecimals];
     std::size_t i = 0;
     for (auto _ : state) {
         const Equazione &e = eq[i++ % eq.size()];
-        const double d = formule::deter<X>(e.a, e.b, e.c);
-        benchmark::DoNotOptimize(sei_decimali(buf, buf + sizeof buf, d));
+        const double d = formulas::deter<X>(e.a, e.b, e.c);
+        benchmark::DoNotOptimize(six_decimals(buf, buf + sizeof buf, d));
         if (d >= 0) {
-            const double s1 = formule::radice_meno<X>(e.a, e.b, d);
-            benchmark::DoNotOptimize(sei_decimali(buf, buf + sizeof buf, s1));
+            const double s1 = formulas::root_minus<X>(e.a, e.b, d);
+            benchmark::DoNotOptimize(six_decimals(buf, buf + sizeof buf, s1));
         }
         if (d > 0) {
-            const double s2 = formule::radice_piu<X>(e.a, e.b, d);
-            benchmark::DoNotOptimize(sei_decimali(buf, buf + sizeof buf, s2));
+            const double s2 = formulas::root_plus<X>(e.a, e.b, d);
+            benchmark::DoNotOptimize(six_decimals(buf, buf + sizeof buf, s2));
         }
         benchmark::ClobberMemory();
     }

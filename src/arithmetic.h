@@ -7,7 +7,7 @@
 extended deter(double a, double b, double c);
 
 // ((−b) − √d) / (a + a), rounded to double: the root shown as s1.
-double radice_meno(double a, double b, double d);
+double root_minus(double a, double b, double d);
 
 // (√d + (−b)) / (a + a), rounded to double: the root shown as s2.
-double radice_piu(double a, double b, double d);
+double root_plus(double a, double b, double d);

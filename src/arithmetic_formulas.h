@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace formule {
+namespace formulas {
 
 // Every line below is one operation rounded to 64 bits; the order and the grouping are part of
 // the result, so none may be merged or reordered (the build keeps contraction off).
@@ -18,7 +18,7 @@ template <class X> X deter(double a, double b, double c) {
     return t1 - t3;
 }
 
-template <class X> double radice_meno(double a, double b, double d) {
+template <class X> double root_minus(double a, double b, double d) {
     using std::sqrt;
     const X r = sqrt(X(d));
     const X m = -X(b);
@@ -27,7 +27,7 @@ template <class X> double radice_meno(double a, double b, double d) {
     return static_cast<double>(num / den);
 }
 
-template <class X> double radice_piu(double a, double b, double d) {
+template <class X> double root_plus(double a, double b, double d) {
     using std::sqrt;
     const X r = sqrt(X(d));
     const X m = -X(b);
@@ -36,4 +36,4 @@ template <class X> double radice_piu(double a, double b, double d) {
     return static_cast<double>(num / den);
 }
 
-} // namespace formule
+} // namespace formulas

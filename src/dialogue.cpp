@@ -1,4 +1,6 @@
-// The dialogue loop: one equation per pass, its texts, and the closing key.
+// The dialogue loop: one equation per pass, its texts, the closing key, and the way it ends.
+
+#include "dialogue.h"
 
 #include "arithmetic.h"
 #include "console.h"
@@ -6,54 +8,78 @@
 #include "entry.h"
 #include "line_input.h"
 
-#include <string>
+#include <cstring>
 
 namespace {
 
 // A formatted print of one number: the text, then the number in the six-decimal display.
-void stampa(std::string_view testo, double v) {
-    char cifre[kMaxSeiDecimali];
-    std::string riga(testo);
-    riga.append(cifre, sei_decimali(cifre, cifre + sizeof cifre, v));
-    scrivi(riga);
+void print(const char *text, double v) {
+    char line[16 + kMaxSixDecimals];
+    const std::size_t n = std::strlen(text);
+    std::memcpy(line, text, n);
+    const char *end = six_decimals(line + n, line + sizeof line, v);
+    console::write(std::string_view(line, static_cast<std::size_t>(end - line)));
+}
+
+// The status the program ends with: output that never reached the screen is a failure.
+int finish() {
+    return console::flush() ? 0 : 1;
+}
+
+// At end of input no later entry can take a character: no half-entered equation is solved, and
+// the shell gets its prompt on a fresh line.
+int input_ended() {
+    console::write("\n");
+    return finish();
 }
 
 } // namespace
 
-int main() {
-    console_apri();
+int dialogue() {
+    // The one input buffer of the whole run: what a pass leaves pending is the next pass's.
+    LineInput input;
     for (;;) {
-        double a = 0, b = 0, c = 0;
-        pulisci();
-        scrivi("\nProgramma per risolvere equazioni di 2° grado");
-        scrivi("\nEquazione nella forma ax²+ bx + c = 0\n\n");
+        console::clear();
+        console::write("\nProgramma per risolvere equazioni di 2° grado");
+        console::write("\nEquazione nella forma ax²+ bx + c = 0\n\n");
 
-        while (a == 0) a = inserisci('a');
-        b = inserisci('b');
-        c = inserisci('c');
+        double a = 0;
+        while (a == 0) {
+            const std::optional<double> v = inserisci('a', input);
+            if (!v) return input_ended();
+            a = *v;
+        }
+        const std::optional<double> b = inserisci('b', input);
+        if (!b) return input_ended();
+        const std::optional<double> c = inserisci('c', input);
+        if (!c) return input_ended();
 
-        const double d = deter(a, b, c);
-        stampa("d=", d);
+        // Stored as a double: the one rounding of the extended discriminant.
+        const double d = static_cast<double>(deter(a, *b, *c));
+        print("d=", d);
         // Three separate exact tests on the stored double; exactly one applies to a finite d.
         if (d == 0) {
-            scrivi("\nd=0 -> s1=s2=(-b-sqrt(d))/(2*a)");
-            const double sol_a = radice_meno(a, b, d);
-            stampa("\ns1=s2=", sol_a);
+            console::write("\nd=0 -> s1=s2=(-b-sqrt(d))/(2*a)");
+            const double sol_a = root_minus(a, *b, d);
+            print("\ns1=s2=", sol_a);
         }
         if (d > 0) {
-            scrivi("\nd>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)");
-            const double sol_a = radice_meno(a, b, d);
-            const double sol_b = radice_piu(a, b, d);
-            stampa("\ns1=", sol_a);
-            stampa("\ns2=", sol_b);
+            console::write("\nd>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)");
+            const double sol_a = root_minus(a, *b, d);
+            const double sol_b = root_plus(a, *b, d);
+            print("\ns1=", sol_a);
+            print("\ns2=", sol_b);
         }
-        if (d < 0) scrivi("\nd<0 -> Sol.complesse");
+        if (d < 0) console::write("\nd<0 -> Sol.complesse");
 
-        scrivi("\n\n*   Space   *         Altro numero\n");
-        scrivi("*   Altro tasto   *     Fine\n");
+        console::write("\n\n*   Space   *         Altro numero\n");
+        console::write("*   Altro tasto   *     Fine\n");
+        if (!console::flush()) return 1;
         // Once the input has ended no later pass could take a coefficient, so there is nothing
-        // to wait for: the end counts as another key.
-        if (ingresso_finito() || leggi_tasto() != ' ') break;
+        // to wait for: the end counts as another key. Where there is no keyboard, the key is
+        // the next byte of standard input.
+        if (input.ended()) return finish();
+        const int key = console::has_keyboard() ? console::read_key() : input.next_byte();
+        if (key != ' ') return finish();
     }
-    esci(0);
 }

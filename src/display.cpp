@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-char *sei_decimali(char *first, char *last, double v) {
+char *six_decimals(char *first, char *last, double v) {
     // to_chars gives the exact decimal expansion of the double, rounded half to even.
     char *end = std::to_chars(first, last, v, std::chars_format::fixed, 6).ptr;
     if (*first == '-' &&

@@ -1,7 +1,6 @@
 #include "entry.h"
 
 #include "console.h"
-#include "line_input.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -9,66 +8,63 @@
 
 namespace {
 
-bool cifra(char ch) {
+bool is_digit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
-std::size_t cifre(const char *s, std::size_t i, std::size_t n) {
-    while (i < n && cifra(s[i])) ++i;
+std::size_t skip_digits(const char *s, std::size_t i, std::size_t n) {
+    while (i < n && is_digit(s[i])) ++i;
     return i;
 }
 
 } // namespace
 
-double converti(const char *s, std::size_t n) {
+double parse_coefficient(const char *s, std::size_t n) {
     std::size_t i = 0;
     while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
-    const bool meno = i < n && s[i] == '-';
+    const bool minus = i < n && s[i] == '-';
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
 
     // The digits and the point: at least one digit before or after the point.
-    const std::size_t inizio = i;
-    std::size_t fine = cifre(s, i, n);
-    bool numero = fine > i;
-    if (fine < n && s[fine] == '.') {
-        const std::size_t dopo = cifre(s, fine + 1, n);
-        numero = numero || dopo > fine + 1;
-        fine = dopo;
+    const std::size_t begin = i;
+    std::size_t end = skip_digits(s, i, n);
+    bool number = end > i;
+    if (end < n && s[end] == '.') {
+        const std::size_t after = skip_digits(s, end + 1, n);
+        number = number || after > end + 1;
+        end = after;
     }
-    if (!numero) return 0.0;
+    if (!number) return 0.0;
 
     // The exponent counts only with at least one digit after e and its sign.
-    if (fine < n && (s[fine] == 'e' || s[fine] == 'E')) {
-        std::size_t j = fine + 1;
+    if (end < n && (s[end] == 'e' || s[end] == 'E')) {
+        std::size_t j = end + 1;
         if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-        const std::size_t dopo = cifre(s, j, n);
-        if (dopo > j) fine = dopo;
+        const std::size_t after = skip_digits(s, j, n);
+        if (after > j) end = after;
     }
 
     // from_chars rounds correctly and ignores the locale; it takes no sign of its own here, so
     // the sign is applied after, which also gives -0 for a minus sign on zero.
     double v = 0.0;
-    const auto r = std::from_chars(s + inizio, s + fine, v, std::chars_format::general);
+    const auto r = std::from_chars(s + begin, s + end, v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
         // Beyond double's range only with long exponents, which an entry never holds; strtod
         // gives the overflow or underflow value that from_chars leaves out.
-        v = std::strtod(std::string(s + inizio, s + fine).c_str(), nullptr);
+        v = std::strtod(std::string(s + begin, s + end).c_str(), nullptr);
     }
-    return meno ? -v : v;
+    return minus ? -v : v;
 }
 
-double inserisci(char k) {
+std::optional<double> inserisci(char k, LineInput &input) {
     const char prompt[] = {k, ':'};
-    scrivi(std::string_view(prompt, sizeof prompt));
+    console::write(std::string_view(prompt, sizeof prompt));
+    // The prompt is on the screen before the wait, or there is no point in waiting.
+    if (!console::flush()) return std::nullopt;
 
     char ins[5];
-    std::size_t n = prendi(ins, sizeof ins);
-    if (n == 0) {
-        // End of input: no further prompt and no half-entered equation; the shell gets its
-        // prompt on a fresh line.
-        scrivi("\n");
-        esci(0);
-    }
+    std::size_t n = input.take(ins, sizeof ins);
+    if (n == 0) return std::nullopt;
     if (ins[n - 1] == '\n') --n;
-    return converti(ins, n);
+    return parse_coefficient(ins, n);
 }

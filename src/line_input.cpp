@@ -4,72 +4,66 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
-namespace {
-
-// Bytes read from standard input but not yet part of a line: a read may bring more than one
-// line from a pipe or a file, and the rest must wait for the next line or the next key.
-char flusso[4096];
-std::size_t flusso_inizio = 0;
-std::size_t flusso_fine = 0;
-bool flusso_finito = false;
-
-// The line buffer: the current line and how much of it has been taken.
-std::string riga;
-std::size_t riga_presi = 0;
-
-bool riempi_flusso() {
-    if (flusso_inizio < flusso_fine) return true;
-    if (flusso_finito) return false;
-    flusso_inizio = 0;
-    flusso_fine = leggi_ingresso(flusso, sizeof flusso);
-    flusso_finito = flusso_fine == 0;
-    return !flusso_finito;
-}
-
-// Moves the next whole line of the stream into the buffer; a last line without a line feed is
-// still a line. Returns false when the input has ended before any character.
-bool prendi_riga() {
-    riga.clear();
-    riga_presi = 0;
-    while (riempi_flusso()) {
-        const char *inizio = flusso + flusso_inizio;
-        const char *fine = flusso + flusso_fine;
-        const char *lf = std::find(inizio, fine, '\n');
-        const bool intera = lf != fine;
-        const char *stop = intera ? lf + 1 : fine;
-        riga.append(inizio, stop);
-        flusso_inizio += static_cast<std::size_t>(stop - inizio);
-        if (intera) break;
+// Makes sure the stream has a byte, reading standard input when it has none; false at end of
+// input. Without wait, a read that would have to wait counts as no byte yet.
+bool LineInput::fill(bool wait) {
+    if (stream_begin_ < stream_end_) return true;
+    if (stream_ended_) return false;
+    stream_begin_ = stream_end_ = 0;
+    if (wait) {
+        stream_end_ = console::read_input(stream_, sizeof stream_);
+    } else {
+        const std::ptrdiff_t n = console::read_input_ready(stream_, sizeof stream_);
+        if (n < 0) return false;
+        stream_end_ = static_cast<std::size_t>(n);
     }
-    const std::size_t n = riga.size();
-    if (n >= 2 && riga[n - 1] == '\n' && riga[n - 2] == '\r') riga.erase(n - 2, 1);
-    return !riga.empty();
+    stream_ended_ = stream_end_ == 0;
+    return !stream_ended_;
 }
 
-} // namespace
+// Moves the next whole line of the stream into the line; a last line without a line feed is
+// still a line. Returns false when the input has ended before any character.
+bool LineInput::next_line() {
+    line_.clear();
+    line_taken_ = 0;
+    while (fill(true)) {
+        const char *begin = stream_ + stream_begin_;
+        const char *end = stream_ + stream_end_;
+        const char *lf = std::find(begin, end, '\n');
+        const bool whole = lf != end;
+        const char *stop = whole ? lf + 1 : end;
+        line_.append(begin, stop);
+        stream_begin_ += static_cast<std::size_t>(stop - begin);
+        if (whole) break;
+    }
+    const std::size_t n = line_.size();
+    if (n >= 2 && line_[n - 1] == '\n' && line_[n - 2] == '\r') line_.erase(n - 2, 1);
+    return !line_.empty();
+}
 
-std::size_t prendi(char *ins, std::size_t n) {
+std::size_t LineInput::take(char *ins, std::size_t n) {
     if (n == 0) return 0;
-    if (riga_presi == riga.size() && !prendi_riga()) {
+    if (line_taken_ == line_.size() && !next_line()) {
         ins[0] = '\0';
         return 0;
     }
-    // The buffer holds one line, whose only line feed is its last character, so taking at most
-    // n - 1 characters always stops after the first line feed.
-    const std::size_t presi = std::min(n - 1, riga.size() - riga_presi);
-    std::memcpy(ins, riga.data() + riga_presi, presi);
-    ins[presi] = '\0';
-    riga_presi += presi;
-    return presi;
+    // The line's only line feed is its last character, so taking at most n - 1 characters
+    // always stops after the first line feed.
+    const std::size_t taken = std::min(n - 1, line_.size() - line_taken_);
+    std::memcpy(ins, line_.data() + line_taken_, taken);
+    ins[taken] = '\0';
+    line_taken_ += taken;
+    return taken;
 }
 
-int prossimo_byte() {
-    if (!riempi_flusso()) return -1;
-    return static_cast<unsigned char>(flusso[flusso_inizio++]);
+int LineInput::next_byte() {
+    if (!fill(true)) return -1;
+    return static_cast<unsigned char>(stream_[stream_begin_++]);
 }
 
-bool ingresso_finito() {
-    return flusso_finito && flusso_inizio == flusso_fine && riga_presi == riga.size();
+bool LineInput::ended() {
+    if (line_taken_ < line_.size()) return false;
+    fill(false);
+    return stream_ended_;
 }

@@ -1,20 +1,41 @@
-// The line buffer of standard input, shared by every platform.
+// The line buffer of standard input: what an entry leaves of a line is there for the next entry
+// and the next pass, as a terminal's line input holds it.
 //
-// The buffer holds the line being taken; it is filled one whole line at a time, as a terminal
-// delivers lines, so what one entry leaves of a line is there for the next entry and the next pass.
+// Lines are taken whole from standard input, one at a time. Where there is no keyboard, the
+// closing key is the byte that follows the line taken last, so the rest of that line stays for
+// the next entries whatever the key.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
-// Takes at most n - 1 characters of the pending line into ins, stopping after the first line
-// feed, and ends them with a NUL. When nothing is pending, the next line of standard input is
-// taken first (a carriage return just before its line feed is dropped, so a CR LF line reads as
-// an LF line everywhere). Returns the number of characters taken, 0 at end of input.
-std::size_t prendi(char *ins, std::size_t n);
+class LineInput {
+  public:
+    // Takes at most n - 1 characters of the pending line into ins, stopping after the first line
+    // feed, and ends them with a NUL. When nothing is pending, the next line of standard input is
+    // taken first (a carriage return just before its line feed is dropped, so a CR LF line reads
+    // as an LF line everywhere). Returns the number of characters taken, 0 at end of input.
+    std::size_t take(char *ins, std::size_t n);
 
-// The next byte of standard input after the last line taken into the buffer, or -1 at end of
-// input. Where there is no terminal, this is the closing key of a pass.
-int prossimo_byte();
+    // The next byte of standard input after the line taken last, or -1 at end of input.
+    int next_byte();
 
-// True once standard input has ended: no later entry can take a character.
-bool ingresso_finito();
+    // True once standard input is known to have ended and nothing is left to take. Looks at
+    // standard input without waiting, so input that has ended is found out before a wait.
+    bool ended();
+
+  private:
+    bool fill(bool wait);
+    bool next_line();
+
+    // Bytes read from standard input but not yet part of a line: a read may bring more than
+    // one line from a pipe or a file.
+    char stream_[4096];
+    std::size_t stream_begin_ = 0;
+    std::size_t stream_end_ = 0;
+    bool stream_ended_ = false;
+
+    // The current line and how much of it has been taken.
+    std::string line_;
+    std::size_t line_taken_ = 0;
+};

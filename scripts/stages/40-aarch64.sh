@@ -21,7 +21,7 @@ for b in aarch64-program x87-program soft-program; do
   cmake --build build-ci/$b -j "$(nproc)"
 done
 
-python3 tests/soft/same_output.py --count 100000 \
+python3 tests/builds/same_output.py --count 100000 \
   x87=build-ci/x87-program/secondogrado \
   soft=build-ci/soft-program/secondogrado \
   "aarch64=$emulator build-ci/aarch64-program/secondogrado"

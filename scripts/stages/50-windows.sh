@@ -61,7 +61,7 @@ PY
 # bare line feeds, so no CR LF translation stands between the two.
 cmake -S . -B build-ci/win-ref -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-ci/win-ref -j "$jobs"
-python3 tests/soft/same_output.py --count 20000 linux=build-ci/win-ref/secondogrado \
+python3 tests/builds/same_output.py --count 20000 linux=build-ci/win-ref/secondogrado \
   "win=$wine $exe" "win-soft=$wine $PWD/build-ci/win-soft/secondogrado.exe"
 
 # The screen: native tests that start the .exe under wine on a pseudo-terminal.

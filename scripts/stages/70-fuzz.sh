@@ -10,12 +10,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B $dir -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DSECONDOGRADO_SANITIZE=ON -DSECONDOGRADO_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   >/dev/null
-cmake --build $dir -j "$(nproc)" --target fuzz_converti fuzz_dialogo
+cmake --build $dir -j "$(nproc)" --target fuzz_entry fuzz_dialogue
 
 # The entry takes at most four characters; longer texts are tried too, as the oracle holds for
 # any text.
-declare -A max_len=([converti]=16 [dialogo]=4096)
-for t in converti dialogo; do
+declare -A max_len=([entry]=16 [dialogue]=4096)
+for t in entry dialogue; do
   work=$dir/corpus-$t
   mkdir -p "$work" "$dir/artifacts"
   echo "--- fuzz_$t for ${seconds}s"

@@ -2,6 +2,7 @@
 // its texts row by row, and the passes that read the same on every console.
 #pragma once
 
+#include "dialogue_texts.h"
 #include "screen.h"
 
 #include <ostream>
@@ -13,13 +14,13 @@ namespace e2e::dialogue {
 
 inline const std::string enter = key::enter;
 
-inline const std::string banner1 = "Programma per risolvere equazioni di 2° grado";
-inline const std::string banner2 = "Equazione nella forma ax²+ bx + c = 0";
-inline const std::string menu1 = "*   Space   *         Altro numero";
-inline const std::string menu2 = "*   Altro tasto   *     Fine";
-inline const std::string d_zero = "d=0 -> s1=s2=(-b-sqrt(d))/(2*a)";
-inline const std::string d_pos = "d>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)";
-inline const std::string d_neg = "d<0 -> Sol.complesse";
+using texts::banner1;
+using texts::banner2;
+using texts::d_neg;
+using texts::d_pos;
+using texts::d_zero;
+using texts::menu1;
+using texts::menu2;
 
 // Rows 1 to 4 of every pass.
 inline const std::vector<std::string> head = {"", banner1, banner2, ""};

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         Piped{"EndOfInputWhileAIsAskedAgain", "0\n0\n", banner + "a:a:a:\n"},
         Piped{"EndOfInputInTheNextPass", "1\n-3\n2\n ",
               banner + "a:b:c:" + worked + banner + "a:\n"}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto &test) { return test.param.name; });
 
 // A line far longer than any read: the entry takes four characters of it and the rest stays
 // pending as one line, four characters per entry, up to its line feed; only the character

@@ -131,7 +131,7 @@ const std::vector<Pass> terminal_passes = {
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, OnePass,
                          ::testing::ValuesIn(concat(common_passes(), terminal_passes)),
-                         [](const auto &info) { return info.param.name; });
+                         [](const auto &test) { return test.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // Characters left pending in the line input are taken in the next pass, at once and without echo.
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherKey{"ShiftF5", key::shift_f5}, OtherKey{"F12", key::f12},
                       OtherKey{"AltX", key::alt('x')}, OtherKey{"EAcute", "é"},
                       OtherKey{"Euro", "€"}, OtherKey{"Emoji", "\U0001F600"}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto &test) { return test.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // The terminal's settings: changed only while the key is awaited, restored on every way out.
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WayOut{"Sigterm", [](Screen &s) { s.signal(SIGTERM); },
                              Exit::killed(SIGTERM)},
                       WayOut{"Sighup", [](Screen &s) { s.signal(SIGHUP); }, Exit::killed(SIGHUP)}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto &test) { return test.param.name; });
 
 // The same, as stty in the terminal sees it: a shell prints the settings before and after.
 // The shell catches SIGINT for itself, so it lives on after Ctrl-C to print them.
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SttySeesTheSame,
                                                   Exit::code(0)},
                                            WayOut{"CtrlC", [](Screen &s) { s.type(key::ctrl_c); },
                                                   Exit::killed(SIGINT)}),
-                         [](const auto &info) { return info.param.name; });
+                         [](const auto &test) { return test.param.name; });
 
 // Ctrl-Z while the key is awaited, under a shell with job control: the terminal is the user's
 // own while the program is stopped, the wait for the key goes on after fg, and the settings
@@ -380,8 +380,16 @@ TEST(EndOfInput, CtrlDAtThePromptForC) {
 // ---------------------------------------------------------------------------------------------
 // Standard input redirected: the lines come from the pipe, the key from the terminal.
 
+// A pipe that stays open after its lines, as a program that is still running keeps it, and that
+// holds nothing of the terminal.
+std::vector<std::string> piped_open(const std::string &lines) {
+    return {"bash", "-c",
+            "exec \"$0\" < <(printf '" + lines + "'; exec sleep 120 </dev/null 2>/dev/null)",
+            prog};
+}
+
 TEST(RedirectedInput, LinesFromThePipeKeyFromTheTerminal) {
-    Screen s({"sh", "-c", "printf '1\\n2\\n1\\n1\\n-3\\n2\\n' | \"$0\"", prog});
+    Screen s(piped_open("1\\n2\\n1\\n1\\n-3\\n2\\n"));
     const termios before = s.initial_settings();
     // No echo of piped lines: the prompts and the report follow one another on row 5.
     ASSERT_TRUE(wait_screen(
@@ -402,16 +410,18 @@ TEST(RedirectedInput, LinesFromThePipeKeyFromTheTerminal) {
         << "before " << e2e::describe(before) << "\nafter  " << e2e::describe(s.settings());
 }
 
-TEST(RedirectedInput, PipeEndsInTheNextPass) {
+TEST(RedirectedInput, PipeThatHasEndedIsNoReasonToWait) {
+    // No later equation can come, so the key is not awaited and the result stays on the screen.
     Screen s({"sh", "-c", "printf '1\\n-3\\n2\\n' | \"$0\"", prog});
-    ASSERT_TRUE(wait_key_mode(s));
-    s.type(" ");
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
-    EXPECT_TRUE(screen_is(s, concat(head, {"a:"}), {6, 1}));
+    EXPECT_TRUE(screen_is(
+        s,
+        concat(head, {"a:b:c:d=1.000000", d_pos, "s1=1.000000", "s2=2.000000", "", menu1, menu2}),
+        {12, 1}));
 }
 
 TEST(RedirectedInput, CtrlCRestoresTheTerminal) {
-    Screen s({"sh", "-c", "printf '1\\n-3\\n2\\n' | \"$0\"", prog});
+    Screen s(piped_open("1\\n-3\\n2\\n"));
     const termios before = s.initial_settings();
     ASSERT_TRUE(wait_key_mode(s));
     s.type(key::ctrl_c);
@@ -442,11 +452,11 @@ INSTANTIATE_TEST_SUITE_P(Term, CannotClear,
                          ::testing::Values(std::optional<std::string>("dumb"), std::nullopt,
                                            std::optional<std::string>("no-such-terminal"),
                                            std::optional<std::string>("")),
-                         [](const auto &info) {
-                             if (!info.param) return std::string("Unset");
-                             if (info.param->empty()) return std::string("Empty");
+                         [](const auto &test) {
+                             if (!test.param) return std::string("Unset");
+                             if (test.param->empty()) return std::string("Empty");
                              std::string n;
-                             for (char c : *info.param)
+                             for (char c : *test.param)
                                  if (std::isalnum(static_cast<unsigned char>(c))) n += c;
                              return n;
                          });
@@ -490,9 +500,9 @@ INSTANTIATE_TEST_SUITE_P(Term, ClearsByItsType,
                                            Clearing{"linux", "\x1b[H\x1b[J"},
                                            Clearing{"screen", "\x1b[H\x1b[J"},
                                            Clearing{"vt100", "\x1b[H\x1b[J"}),
-                         [](const auto &info) {
+                         [](const auto &test) {
                              std::string n;
-                             for (char c : info.param.term)
+                             for (char c : test.param.term)
                                  if (std::isalnum(static_cast<unsigned char>(c))) n += c;
                              return n;
                          });

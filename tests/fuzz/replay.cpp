@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 namespace {
 
-void esegui(const std::filesystem::path &file) {
+void run_one(const std::filesystem::path &file) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> b((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
@@ -28,9 +28,9 @@ int main(int argc, char **argv) {
         if (argv[i][0] == '-') continue;
         if (std::filesystem::is_directory(p)) {
             for (const auto &e : std::filesystem::directory_iterator(p))
-                if (e.is_regular_file()) esegui(e.path()), ++n;
+                if (e.is_regular_file()) run_one(e.path()), ++n;
         } else {
-            esegui(p), ++n;
+            run_one(p), ++n;
         }
     }
     std::printf("%zu inputs run\n", n);

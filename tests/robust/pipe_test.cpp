@@ -1,6 +1,6 @@
 // Hostile input through a pipe, with no terminal at all: each run must end by itself with status
 // 0 and show exactly the dialogue that the bytes drive, however odd they are.
-#include "attese.h"
+#include "dialogue_texts.h"
 #include "detached.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace attese;
+using namespace texts;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 
@@ -50,14 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A NUL ends no text: "1\0" reads as 1, "-3\0\n" is a whole entry of four, and a NUL
         // as the closing key is another key.
-        Caso{"nul", "\0\n1\0\n-3\0\n2\0\n\0"s, banner + "a:a:b:c:" + due_radici + menu},
+        Caso{"nul", "\0\n1\0\n-3\0\n2\0\n\0"s, banner + "a:a:b:c:" + two_roots + menu},
         // Bytes that are no UTF-8 are no number; as the key they end the program.
         Caso{"utf8_non_valido", "\xff\xfe\xfd\n\xc3(\n\xe2\x82\n1\n-3\n2\n\x80",
-             banner + "a:a:a:a:b:c:" + due_radici + menu},
+             banner + "a:a:a:a:b:c:" + two_roots + menu},
         // CR LF reads as LF; the rest of the line with the space is the next pass's first
         // (empty) entry.
         Caso{"cr_lf", "1\r\n-3\r\n2\r\n \r\n1\r\n2\r\n1\r\nx",
-             banner + "a:b:c:" + due_radici + menu + banner + "a:a:b:c:" + radice_doppia + menu},
+             banner + "a:b:c:" + two_roots + menu + banner + "a:a:b:c:" + repeated_root + menu},
         // One line of 10 MiB: three entries of four characters (1000, 0, 0) and the key after
         // the whole line, which is the end of input.
         Caso{"riga_di_10_mib_di_cifre", "1" + std::string(10 * kMiB - 2, '0') + "\n",
@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         // One line of 10 MiB that is no number: a is asked once per four characters, then the
         // input ends at the prompt.
         Caso{"riga_di_10_mib_di_lettere", std::string(10 * kMiB, 'x'),
-             banner + volte("a:", 10 * kMiB / 4 + 1) + "\n"},
+             banner + repeat("a:", 10 * kMiB / 4 + 1) + "\n"},
         // A million empty lines while a is asked, then an equation.
         Caso{"un_milione_di_righe_vuote", std::string(kMilione, '\n') + "1\n2\n1\nq",
-             banner + volte("a:", kMilione + 1) + "b:c:" + radice_doppia + menu},
+             banner + repeat("a:", kMilione + 1) + "b:c:" + repeated_root + menu},
         // The same, then the end of input at the prompt.
         Caso{"un_milione_di_righe_vuote_e_fine", std::string(kMilione, '\n'),
-             banner + volte("a:", kMilione + 1) + "\n"}));
+             banner + repeat("a:", kMilione + 1) + "\n"}));
 
 // End of input after every prefix of a two-pass session: the run ends at once with status 0,
 // at a prompt (closed by a line feed) or at the closing key. Cut after a whole line or a key, it
@@ -81,7 +81,7 @@ TEST(Tubo, FineDellIngressoAOgniByte) {
     const std::string sessione = "1\n-3\n2\n -1\n0\n4\nq";
     const e2e::Run intera = esegui(sessione);
     ASSERT_EQ(intera.exit, e2e::Exit::code(0));
-    ASSERT_EQ(intera.output, banner + "a:b:c:" + due_radici + menu + banner + "a:b:c:" +
+    ASSERT_EQ(intera.output, banner + "a:b:c:" + two_roots + menu + banner + "a:b:c:" +
                                  "d=16.000000\nd>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) "
                                  "s2=(-b+sqrt(d))/(2*a)\ns1=2.000000\ns2=-2.000000" +
                                  menu);

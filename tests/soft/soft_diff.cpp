@@ -329,7 +329,7 @@ void check_operations(const Parts &px, const Parts &py) {
 // The discriminant and, where the stored d is not negative, both roots.
 void check_formulas(double a, double b, double c) {
     const std::string in = show(a) + ", " + show(b) + ", " + show(c);
-    const soft_extended s = formule::deter<soft_extended>(a, b, c);
+    const soft_extended s = formulas::deter<soft_extended>(a, b, c);
     Mp ma, mb, mc, four, t1, t2, t3, det;
     mp_d(ma, a);
     mp_d(mb, b);
@@ -341,7 +341,7 @@ void check_formulas(double a, double b, double c) {
     mp_sub(det, t1, t3);
     const double d = static_cast<double>(s), dm = mp_to_double(det);
 #ifdef WITH_X87
-    const long double h = formule::deter<long double>(a, b, c);
+    const long double h = formulas::deter<long double>(a, b, c);
     const Parts ph = of(h);
     const double dh = static_cast<double>(h);
     expect("deter", in, of(s), of(det), &ph);
@@ -364,13 +364,13 @@ void check_formulas(double a, double b, double c) {
     mp_div(q, num, den);
     const double sol_b_m = mp_to_double(q);
 #ifdef WITH_X87
-    const double ha = formule::radice_meno<long double>(a, b, d);
-    const double hb = formule::radice_piu<long double>(a, b, d);
-    expect("sol_a", in, formule::radice_meno<soft_extended>(a, b, d), sol_a_m, &ha);
-    expect("sol_b", in, formule::radice_piu<soft_extended>(a, b, d), sol_b_m, &hb);
+    const double ha = formulas::root_minus<long double>(a, b, d);
+    const double hb = formulas::root_plus<long double>(a, b, d);
+    expect("sol_a", in, formulas::root_minus<soft_extended>(a, b, d), sol_a_m, &ha);
+    expect("sol_b", in, formulas::root_plus<soft_extended>(a, b, d), sol_b_m, &hb);
 #else
-    expect("sol_a", in, formule::radice_meno<soft_extended>(a, b, d), sol_a_m, nullptr);
-    expect("sol_b", in, formule::radice_piu<soft_extended>(a, b, d), sol_b_m, nullptr);
+    expect("sol_a", in, formulas::root_minus<soft_extended>(a, b, d), sol_a_m, nullptr);
+    expect("sol_b", in, formulas::root_plus<soft_extended>(a, b, d), sol_b_m, nullptr);
 #endif
 }
 

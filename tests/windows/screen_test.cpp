@@ -135,7 +135,7 @@ const std::vector<Pass> console_passes = {
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, OnePass,
                          ::testing::ValuesIn(concat(common_passes(), console_passes)),
-                         [](const auto &info) { return info.param.name; });
+                         [](const auto &test) { return test.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // The closing key and what carries over to the next pass.
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyEnds,
                                            OtherKey{"Enter", key::enter}, OtherKey{"Up", key::up},
                                            OtherKey{"Left", key::left}, OtherKey{"F1", key::f1},
                                            OtherKey{"F5", key::f5}, OtherKey{"F12", key::f12}),
-                         [](const auto &info) { return info.param.name; });
+                         [](const auto &test) { return test.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // The console's side.

@@ -1,7 +1,7 @@
 // Fuzz target: the entry conversion agrees with the C library on the prefix the number form
 // covers, to the last bit (so the sign of zero too), for any bytes.
 #include "entry.h"
-#include "forma.h"
+#include "number_form.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,15 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const char *s = reinterpret_cast<const char *>(data);
-    bool intero = false;
-    const double atteso = forma::atteso(s, size, &intero);
-    const double v = converti(s, size);
-    std::uint64_t bit_v, bit_atteso;
+    bool whole = false;
+    const double expected = number_form::expected(s, size, &whole);
+    const double v = parse_coefficient(s, size);
+    std::uint64_t bit_v, bit_expected;
     std::memcpy(&bit_v, &v, sizeof v);
-    std::memcpy(&bit_atteso, &atteso, sizeof atteso);
-    if (!intero || bit_v != bit_atteso) {
-        std::fprintf(stderr, "converti: %a, strtod: %a (prefix \"%s\")\n", v, atteso,
-                     forma::numero(s, size).c_str());
+    std::memcpy(&bit_expected, &expected, sizeof expected);
+    if (!whole || bit_v != bit_expected) {
+        std::fprintf(stderr, "parse_coefficient: %a, strtod: %a (prefix \"%s\")\n", v, expected,
+                     number_form::covered(s, size).c_str());
         std::abort();
     }
     return 0;

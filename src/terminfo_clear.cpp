@@ -1,0 +1,38 @@
+#include "terminfo_clear.h"
+
+#include <cstring>
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+std::string without_padding(std::string_view capability) {
+    std::string s;
+    for (std::size_t i = 0; i < capability.size(); ++i) {
+        if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
+            const std::size_t end = capability.find('>', i);
+            if (end == std::string_view::npos) break;
+            i = end;
+            continue;
+        }
+        s += capability[i];
+    }
+    return s;
+}
+
+std::string clear_sequence(const char *term) {
+    // A type names a file of the database: a name with a slash, or a leading dot, could point
+    // elsewhere.
+    if (!term || !*term || std::strcmp(term, "dumb") == 0 || std::strchr(term, '/') ||
+        term[0] == '.')
+        return {};
+    // With an error out-parameter setupterm reports an unknown type instead of ending the
+    // program; the entry is freed again at once, as nothing else of it is used.
+    int error = 0;
+    if (setupterm(term, STDOUT_FILENO, &error) != OK) return {};
+    std::string s;
+    char name[] = "clear";
+    const char *cap = tigetstr(name);
+    if (cap && cap != reinterpret_cast<char *>(-1)) s = without_padding(cap);
+    del_curterm(cur_term);
+    return s;
+}

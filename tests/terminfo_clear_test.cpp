@@ -1,0 +1,35 @@
+// The clear sequence of a terminal type, from the system's terminfo database.
+#include "terminfo_clear.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TerminfoClear, SequenceOfEachType) {
+    const struct {
+        const char *term;
+        const char *clear;
+    } table[] = {
+        {"xterm", "\x1b[H\x1b[2J"},
+        {"xterm-256color", "\x1b[H\x1b[2J"},
+        {"linux", "\x1b[H\x1b[J"},
+        // vt100's entry asks for padding, which is left out.
+        {"vt100", "\x1b[H\x1b[J"},
+        // No sequence: the type cannot clear, is unknown or unset, or names a path.
+        {"dumb", ""},
+        {"no-such-terminal-type", ""},
+        {"", ""},
+        {"../../etc/passwd", ""},
+        {".hidden", ""},
+    };
+    for (const auto &row : table) EXPECT_EQ(clear_sequence(row.term), row.clear) << row.term;
+    EXPECT_EQ(clear_sequence(nullptr), "");
+}
+
+TEST(TerminfoClear, PaddingLeftOut) {
+    EXPECT_EQ(without_padding("\x1b[H$<2>\x1b[J$<50/*>"), "\x1b[H\x1b[J");
+    EXPECT_EQ(without_padding("a$b"), "a$b");
+    EXPECT_EQ(without_padding("a$<5"), "a");
+}
+
+} // namespace
