@@ -17,11 +17,13 @@ namespace console {
 // Looks, once and before anything else, at what standard input and output are attached to.
 void open();
 
-// Puts back whatever the console changed and makes every output visible: the last call.
+// Puts back whatever the console changed and makes every output visible: the last call. Where
+// output has failed, or the keyboard has gone, says why in one line on standard error.
 void close();
 
-// Writes UTF-8 text in the console's own character set. Output may be held until flush() or
-// the next wait for input. Once output has failed, nothing more is written and this returns false.
+// Writes UTF-8 text in the console's own character set. Output may be held (where it is no
+// screen, in blocks) until flush(), the next wait for input, or close(). Once output is known to
+// have failed, nothing more is written and this returns false.
 bool write(std::string_view text);
 
 // Makes everything written so far visible. False once any output has failed.
@@ -31,8 +33,9 @@ bool flush();
 // is no screen that can be cleared.
 void clear();
 
-// Reads bytes of standard input into buf, waiting for them; returns how many, 0 at end of input
-// or on an error. From a terminal at most one line comes at a time. Output is made visible first.
+// Reads bytes of standard input into buf, waiting for them; returns how many, 0 at end of input,
+// on an error, or once output has failed. From a terminal at most one line comes at a time.
+// Output is made visible first where the read has to wait.
 std::size_t read_input(char *buf, std::size_t n);
 
 // As read_input, but never waits: -1 where no byte and no end of input has come yet.
@@ -44,7 +47,7 @@ bool has_keyboard();
 
 // Waits for one key on that keyboard, without echo and without Enter; a key that sends several
 // bytes is one key. Returns ' ' for Space, another value >= 0 for any other key, -1 where the
-// keyboard has gone. Output is made visible first.
+// keyboard has gone or output has failed. Output is made visible first.
 int read_key();
 
 } // namespace console

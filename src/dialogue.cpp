@@ -73,13 +73,19 @@ int dialogue() {
         if (d < 0) console::write("\nd<0 -> Sol.complesse");
 
         console::write("\n\n*   Space   *         Altro numero\n");
-        console::write("*   Altro tasto   *     Fine\n");
-        if (!console::flush()) return 1;
+        if (!console::write("*   Altro tasto   *     Fine\n")) return 1;
         // Once the input has ended no later pass could take a coefficient, so there is nothing
         // to wait for: the end counts as another key. Where there is no keyboard, the key is
-        // the next byte of standard input.
+        // the next byte of standard input, and its end is another key too; a keyboard that has
+        // gone (the terminal closed) is a failure, as it is at a prompt. The console makes the
+        // menu visible before either wait.
         if (input.ended()) return finish();
-        const int key = console::has_keyboard() ? console::read_key() : input.next_byte();
-        if (key != ' ') return finish();
+        if (console::has_keyboard()) {
+            const int key = console::read_key();
+            if (key < 0) return 1;
+            if (key != ' ') return finish();
+        } else if (input.next_byte() != ' ') {
+            return finish();
+        }
     }
 }

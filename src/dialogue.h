@@ -2,5 +2,5 @@
 #pragma once
 
 // Runs the dialogue on the console, which must be open, and returns the exit status: 0, or 1
-// where output could not be written.
+// where output could not be written or the keyboard has gone.
 int dialogue();

@@ -58,9 +58,9 @@ double parse_coefficient(const char *s, std::size_t n) {
 
 std::optional<double> inserisci(char k, LineInput &input) {
     const char prompt[] = {k, ':'};
-    console::write(std::string_view(prompt, sizeof prompt));
-    // The prompt is on the screen before the wait, or there is no point in waiting.
-    if (!console::flush()) return std::nullopt;
+    // Output that has failed shows no prompt, so there is no point in waiting for an entry.
+    // The console makes the prompt visible before any read that waits.
+    if (!console::write(std::string_view(prompt, sizeof prompt))) return std::nullopt;
 
     char ins[5];
     std::size_t n = input.take(ins, sizeof ins);

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         Session{"EndOfInputAtA", true, "", banner + "a:\n", 1, 0},
         Session{"EndOfInputAtC", false, "1\n-3\n", banner + "a:b:c:\n", 1, 0},
         // Once the input has ended the key is not awaited: the end counts as another key.
-        Session{"EndOfInputBeforeTheKey", true, "1\n-3\n2\n", worked, 1, 0},
+        Session{"EndOfInputBeforeTheKey", false, "1\n-3\n2\n", worked, 1, 0},
         // Through a pipe the key is the byte after the line taken last.
         Session{"PipeKeyAfterTheLine", false, "1\n-3\n2\n 1\n2\n1\n",
                 worked + banner + "a:b:c:" + repeated_root + menu, 2, 0},

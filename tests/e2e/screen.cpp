@@ -204,8 +204,8 @@ Screen::~Screen() {
         }
     }
     (void)!write(wake_[1], "x", 1);
-    reader_.join();
-    close(master_);
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
     close(wake_[0]);
     close(wake_[1]);
     vterm_free(vt_);
@@ -363,6 +363,19 @@ termios Screen::settings() const {
 
 void Screen::signal(int sig) const {
     if (!reaped_) kill(pid_, sig);
+}
+
+void Screen::hang_up() {
+    if (master_ < 0) return;
+    // The reader stops first, so no poll or read is left on a descriptor that is closed.
+    (void)!write(wake_[1], "x", 1);
+    reader_.join();
+    close(master_);
+    master_ = -1;
+    std::lock_guard<std::mutex> lock(mu_);
+    closed_ = true;
+    ++generation_;
+    cv_.notify_all();
 }
 
 Exit Screen::wait_exit(std::chrono::milliseconds deadline) {

@@ -148,6 +148,10 @@ class Screen {
     pid_t pid() const { return pid_; }
     void signal(int sig) const; // sends sig to the child
 
+    // Closes the terminal, as its window is closed: the child's side is hung up (SIGHUP to its
+    // foreground processes, reads at their end, writes failing). The screen stays as it was.
+    void hang_up();
+
     // Waits for the child to end, then for the terminal to be closed by everyone, so the screen
     // is final. Returns kind running if the child is still there at the deadline.
     Exit wait_exit(std::chrono::milliseconds deadline = kDeadline);

@@ -1,0 +1,409 @@
+// The POSIX console's ways in and out: standard input redirected or closed on a terminal, the
+// terminal gone, output that cannot be written, a stop at a prompt, and output gathered for a
+// file or a pipe.
+#include "detached.h"
+#include "dialogue_screens.h"
+#include "screen.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using e2e::Exit;
+using e2e::Screen;
+namespace key = e2e::key;
+using namespace e2e::dialogue;
+using namespace std::chrono_literals;
+
+const std::string prog = SECONDOGRADO;
+
+// The output through a pipe or into a file, as the program writes it there.
+using texts::banner;
+using texts::menu;
+const std::string worked_report = texts::two_roots + menu;
+
+// A directory of the test's own, removed with what it holds.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char dir[] = "/tmp/secondogrado-console-XXXXXX";
+        if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
+        path = dir;
+    }
+    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string file(const std::string &name, const std::string &content = "") const {
+        const std::string f = path + "/" + name;
+        std::ofstream(f, std::ios::binary) << content;
+        return f;
+    }
+};
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+::testing::AssertionResult screen_is(const Screen &s, const std::vector<std::string> &want,
+                                     std::pair<int, int> cursor) {
+    if (s.rows() == screen_of(want) && s.cursor() == cursor) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected the cursor at row " << cursor.first << ", column " << cursor.second << "\n"
+           << s.dump();
+}
+
+// Waits for the prompt on its row with the cursor right after it, then types the keys.
+::testing::AssertionResult answer(Screen &s, int row, const std::string &shown,
+                                  const std::string &keys) {
+    const std::pair<int, int> after{row, static_cast<int>(shown.size()) + 1};
+    if (!s.wait_for([&] { return s.row(row) == shown && s.cursor() == after; }))
+        return ::testing::AssertionFailure()
+               << "waiting for \"" << shown << "\" on row " << row << "\n"
+               << s.dump();
+    s.type(keys);
+    return ::testing::AssertionSuccess();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Standard input redirected or closed, with a terminal present.
+
+TEST(RedirectedInput, FileThatEndsIsNoReasonToWait) {
+    TempDir dir;
+    const std::string in = dir.file("in", "1\n-3\n2\n");
+    Screen s({"sh", "-c", "exec \"$0\" <\"$1\"", prog, in});
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(screen_is(
+        s,
+        concat(head, {"a:b:c:d=1.000000", d_pos, "s1=1.000000", "s2=2.000000", "", menu1, menu2}),
+        {12, 1}));
+}
+
+// A closed standard input has ended: the terminal opened for the key must not take its place
+// and be read for the coefficients.
+TEST(ClosedInput, EndsAtTheFirstPrompt) {
+    Screen s({"sh", "-c", "exec \"$0\" <&-", prog});
+    const termios before = s.initial_settings();
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(screen_is(s, concat(head, {"a:"}), {6, 1}));
+    EXPECT_TRUE(e2e::same_settings(before, s.settings()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The terminal closed while the program runs, its SIGHUP ignored (as under nohup): the dialogue
+// cannot go on, which is a failure wherever it waits.
+
+struct Gone {
+    std::string name;
+    std::string keys; // typed before the terminal goes
+    std::function<bool(Screen &)> waiting;
+};
+
+void PrintTo(const Gone &g, std::ostream *os) {
+    *os << g.name;
+}
+
+class TerminalGone : public ::testing::TestWithParam<Gone> {};
+
+TEST_P(TerminalGone, ExitStatusOne) {
+    Screen s({"sh", "-c", "trap '' HUP; exec \"$0\"", prog});
+    ASSERT_TRUE(s.wait_row(5, "a:")) << s.dump();
+    s.type(GetParam().keys);
+    ASSERT_TRUE(GetParam().waiting(s)) << s.dump();
+    s.hang_up();
+    EXPECT_EQ(s.wait_exit(), Exit::code(1)) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waiting, TerminalGone,
+    ::testing::Values(Gone{"AtThePromptForA", "",
+                           [](Screen &s) { return s.wait_cursor(5, 3) && s.wait_line_mode(); }},
+                      Gone{"ForTheKey", "1" + enter + "-3" + enter + "2" + enter,
+                           [](Screen &s) { return s.wait_row(14, menu2) && s.wait_key_mode(); }}),
+    [](const auto &test) { return test.param.name; });
+
+// The same with standard output in a file, which can still be written: the key cannot be read,
+// and standard error (a file too) says so.
+TEST(TerminalGone, KeyAwaitedWithOutputInAFile) {
+    TempDir dir;
+    const std::string out = dir.path + "/out", err = dir.path + "/err";
+    Screen s({"sh", "-c", "trap '' HUP; exec \"$0\" >\"$1\" 2>\"$2\"", prog, out, err});
+    s.type("1" + enter + "-3" + enter + "2" + enter);
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    s.hang_up();
+    EXPECT_EQ(s.wait_exit(), Exit::code(1)) << s.dump();
+    EXPECT_EQ(read_file(out), banner + "a:b:c:" + worked_report);
+    EXPECT_EQ(read_file(err), "secondogrado: cannot read the key: the terminal has gone\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output that cannot be written: status 1 and one line on standard error saying why.
+
+struct Failing {
+    std::string name;
+    std::string redirect; // of the program's standard output and error, in sh
+    std::string input;
+    std::string errors;
+};
+
+void PrintTo(const Failing &f, std::ostream *os) {
+    *os << f.name;
+}
+
+class OutputFails : public ::testing::TestWithParam<Failing> {};
+
+TEST_P(OutputFails, StatusOneAndWhy) {
+    const Failing &f = GetParam();
+    const e2e::Run r = e2e::run_detached({"sh", "-c", "exec \"$0\" " + f.redirect, prog}, f.input);
+    EXPECT_EQ(r.exit, Exit::code(1));
+    EXPECT_EQ(r.errors, f.errors);
+    EXPECT_EQ(r.output, "");
+}
+
+std::string equations(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "1\n-3\n2\n ";
+    return s;
+}
+
+const std::string disk_full = "secondogrado: cannot write the output: No space left on device\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, OutputFails,
+    ::testing::Values(Failing{"FullDevice", ">/dev/full", "1\n-3\n2\n", disk_full},
+                      Failing{"FullDeviceAtThePrompt", ">/dev/full", "", disk_full},
+                      // Many equations to come: it ends at the first failure, with one line.
+                      Failing{"FullDeviceManyEquations", ">/dev/full", equations(20000), disk_full},
+                      Failing{"Closed", ">&-", "1\n-3\n2\n",
+                              "secondogrado: cannot write the output: Bad file descriptor\n"},
+                      // Standard error cannot be written either: nothing more is tried.
+                      Failing{"ErrorsToAFullDeviceToo", ">/dev/full 2>/dev/full", "1\n-3\n2\n", ""},
+                      Failing{"ErrorsClosedToo", ">&- 2>&-", "1\n-3\n2\n", ""}),
+    [](const auto &test) { return test.param.name; });
+
+// On a terminal with the output on a full device: the dialogue ends at its first prompt, and
+// the terminal shows why.
+TEST(OutputFailsOnATerminal, SaysWhyAndEnds) {
+    Screen s({"sh", "-c", "\"$0\" >/dev/full; echo \"status=$?\"", prog});
+    ASSERT_TRUE(s.wait_text("status=")) << s.dump();
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_EQ(s.row(1), "secondogrado: cannot write the output: No space left on device")
+        << s.dump();
+    EXPECT_EQ(s.row(2), "status=1") << s.dump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ctrl-Z at a prompt, then fg: the terminal has dropped what was half typed and the shell has
+// written its lines, so the prompt is written again at the start of a row of its own, and the
+// entry goes on from there.
+
+TEST(JobControl, PromptWrittenAgainAfterFg) {
+    const std::string dash = e2e::find_program("dash");
+    if (access(dash.c_str(), X_OK) != 0) GTEST_SKIP() << "no dash";
+    Screen s({dash, "-i"}, {{"PS1", "$ "}, {"ENV", std::nullopt}, {"HISTFILE", std::nullopt}});
+    ASSERT_TRUE(s.wait_row(1, "$")) << s.dump();
+    s.type(prog + enter);
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter));
+    ASSERT_TRUE(answer(s, 6, "b:", "77")); // half typed, then dropped by the terminal
+    ASSERT_TRUE(s.wait_cursor(6, 5)) << s.dump();
+    s.type(key::ctrl_z);
+    ASSERT_TRUE(s.wait_text("Stopped")) << s.dump();
+    ASSERT_TRUE(s.wait_for([&] { return s.cursor().second == 3; })) << s.dump();
+    const int stopped_row = s.cursor().first;
+    s.type("fg" + enter);
+
+    // The shell's fg names the job on the row after its own; the prompt follows on the next.
+    const int row = stopped_row + 2;
+    ASSERT_TRUE(answer(s, row, "b:", "-3" + enter));
+    ASSERT_TRUE(answer(s, row + 1, "c:", "2" + enter));
+    ASSERT_TRUE(s.wait_row(row + 3, d_pos)) << s.dump();
+    EXPECT_EQ(s.row(row + 2), "d=1.000000") << s.dump();
+    EXPECT_EQ(s.row(row + 5), "s2=2.000000") << s.dump();
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    s.type(key::escape);
+    ASSERT_TRUE(s.wait_line_mode()) << s.dump();
+    s.type("echo status=$?" + enter);
+    ASSERT_TRUE(s.wait_text("status=0")) << s.dump();
+    s.type("exit" + enter);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output gathered for a file or a pipe.
+
+// The program with both ends of its standard input and output held by the test, and no
+// terminal: a program driving it waits for each prompt before it answers.
+class Driven {
+  public:
+    explicit Driven(const std::string &path) {
+        const std::vector<std::string> argv = {path}, envs = e2e::child_environment({});
+        std::vector<char *> cargv = e2e::exec_array(argv), cenv = e2e::exec_array(envs);
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC)) throw std::runtime_error("pipe2");
+        std::signal(SIGPIPE, SIG_IGN);
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            e2e::reset_child_signals();
+            execve(path.c_str(), cargv.data(), cenv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+    }
+    ~Driven() {
+        if (to_ >= 0) close(to_);
+        close(from_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Reads until everything read so far ends with text, or the deadline passes.
+    bool wait_for_end(const std::string &text) {
+        const auto until = std::chrono::steady_clock::now() + e2e::kDeadline;
+        while (!ends_with(text)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{from_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = read(from_, buf, sizeof buf);
+            if (n == 0) return false;
+            if (n > 0) output_.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    void send(const std::string &s) {
+        if (write(to_, s.data(), s.size()) != static_cast<ssize_t>(s.size()))
+            throw std::runtime_error("write");
+    }
+    // Ends the input, reads the rest of the output, and waits for the end.
+    Exit finish() {
+        close(to_);
+        to_ = -1;
+        wait_for_end("\x01never");
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return Exit::from_wait_status(status);
+    }
+    const std::string &output() const { return output_; }
+
+  private:
+    bool ends_with(const std::string &t) const {
+        return output_.size() >= t.size() &&
+               output_.compare(output_.size() - t.size(), t.size(), t) == 0;
+    }
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+    std::string output_;
+};
+
+TEST(GatheredOutput, EachPromptSeenBeforeTheWait) {
+    Driven d(prog);
+    ASSERT_TRUE(d.wait_for_end(banner + "a:")) << d.output();
+    d.send("0\n");
+    ASSERT_TRUE(d.wait_for_end("a:a:")) << d.output();
+    d.send("1\n");
+    ASSERT_TRUE(d.wait_for_end("b:")) << d.output();
+    d.send("-3\n");
+    ASSERT_TRUE(d.wait_for_end("c:")) << d.output();
+    d.send("2\n");
+    // The menu before the wait for the key, which is the next byte of the input here.
+    ASSERT_TRUE(d.wait_for_end(menu)) << d.output();
+    d.send(" ");
+    ASSERT_TRUE(d.wait_for_end(menu + banner + "a:")) << d.output();
+    EXPECT_EQ(d.finish(), Exit::code(0));
+    EXPECT_EQ(d.output(), banner + "a:a:b:c:" + worked_report + banner + "a:\n");
+}
+
+// A terminating signal while equations are being solved into a file: what the program had
+// written by then, the output still held among it, is in the file. The program is stopped
+// first, so the file can be measured with the output still held; the input never ends and is
+// always there, so nothing is written on the way to a wait.
+TEST(GatheredOutput, HeldOutputWrittenAtATerminatingSignal) {
+    std::signal(SIGPIPE, SIG_IGN); // the feeding thread's writes once the program has gone
+    TempDir dir;
+    const std::string out = dir.path + "/out";
+    const std::string pass = banner + "a:b:c:" + worked_report;
+    int attempt = 0;
+    for (;; ++attempt) {
+        // The stop often lands just as a block has been written, with nothing held: a few
+        // attempts find output held.
+        ASSERT_LT(attempt, 20) << "the output held was never seen written at the signal";
+        int in[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        const std::vector<std::string> envs = e2e::child_environment({});
+        std::vector<char *> cenv = e2e::exec_array(envs);
+        const std::vector<std::string> argv = {prog};
+        std::vector<char *> cargv = e2e::exec_array(argv);
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setsid();
+            dup2(in[0], STDIN_FILENO);
+            dup2(fd, STDOUT_FILENO);
+            e2e::reset_child_signals();
+            execve(prog.c_str(), cargv.data(), cenv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(fd);
+        std::atomic<bool> stop{false};
+        std::thread feed([&] {
+            std::string chunk;
+            while (chunk.size() < 65536) chunk += "1\n-3\n2\n ";
+            while (!stop && write(in[1], chunk.data(), chunk.size()) > 0) {
+            }
+        });
+        struct stat st {};
+        const auto until = std::chrono::steady_clock::now() + e2e::kDeadline;
+        while (stat(out.c_str(), &st) == 0 && st.st_size < 65536 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        kill(pid, SIGSTOP);
+        int status = 0;
+        waitpid(pid, &status, WUNTRACED);
+        stat(out.c_str(), &st);
+        const off_t stopped = st.st_size;
+        kill(pid, SIGTERM);
+        kill(pid, SIGCONT);
+        waitpid(pid, &status, 0);
+        stop = true;
+        close(in[1]);
+        feed.join();
+        ASSERT_EQ(Exit::from_wait_status(status), Exit::killed(SIGTERM));
+
+        const std::string got = read_file(out);
+        std::string want;
+        while (want.size() < got.size()) want += pass;
+        ASSERT_EQ(got, want.substr(0, got.size())) << "not the dialogue's own output";
+        if (static_cast<off_t>(got.size()) > stopped) break;
+    }
+}
+
+} // namespace
