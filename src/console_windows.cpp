@@ -5,13 +5,16 @@
 // key comes from the console's input events: standard input when that is the console, else the
 // console itself (CONIN$); with no console at all there is no keyboard. Text
 // goes to the console as UTF-16, so ° and ² show whatever the console's code page; any other
-// output gets the UTF-8 bytes as they are, with bare line feeds. Nothing here changes the
+// output gets the UTF-8 bytes as they are, with bare line feeds, gathered in blocks: written
+// before a read that would wait, before the key, when full, at the end, and from the console's
+// control handler on Ctrl-C, Ctrl-Break or a closed console window. Nothing here changes the
 // console's modes, code pages or colours, so there is nothing to put back at exit.
 
 #include "console.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <windows.h>
 
@@ -20,6 +23,15 @@ namespace {
 HANDLE output = INVALID_HANDLE_VALUE;
 bool output_console = false;
 bool output_failed = false;
+DWORD output_error = 0; // the first failure's, reported by close()
+bool keyboard_gone = false;
+
+// Output that is no console: held here. The control handler runs on a thread of its own, so the
+// buffer is taken under a lock.
+constexpr std::size_t kBuffer = 4096;
+char buffer[kBuffer];
+std::size_t buffered = 0;
+CRITICAL_SECTION buffer_lock;
 bool clearable = false; // standard output is a screen buffer whose window can be blanked
 WORD colours = 0;       // the colours of a cleared screen, taken once at start-up
 
@@ -87,6 +99,111 @@ void read_console() {
     input_rest.resize(b > 0 ? static_cast<std::size_t>(b) : 0);
 }
 
+// Writes n bytes to standard output, which is no console; false, with the failure noted, once
+// that cannot be done.
+bool write_file(const char *p, std::size_t n) {
+    while (n > 0 && !output_failed) {
+        DWORD written = 0;
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+        // The output is gone: nothing more can be shown.
+        if (!WriteFile(output, p, part, &written, nullptr) || written == 0) {
+            output_error = GetLastError();
+            output_failed = true;
+            break;
+        }
+        p += written;
+        n -= written;
+    }
+    return !output_failed;
+}
+
+// With the buffer's lock held.
+bool flush_locked() {
+    if (buffered > 0) write_file(buffer, buffered);
+    buffered = 0;
+    return !output_failed;
+}
+
+bool flush_buffer() {
+    if (output_console) return !output_failed;
+    EnterCriticalSection(&buffer_lock);
+    flush_locked();
+    LeaveCriticalSection(&buffer_lock);
+    return !output_failed;
+}
+
+// Adds bytes to the buffer, writing it each time it is full: every write is a whole block.
+void append(const char *p, std::size_t n) {
+    EnterCriticalSection(&buffer_lock);
+    while (n > 0 && !output_failed) {
+        const std::size_t k = std::min(n, kBuffer - buffered);
+        std::memcpy(buffer + buffered, p, k);
+        buffered += k;
+        p += k;
+        n -= k;
+        if (buffered == kBuffer) flush_locked();
+    }
+    LeaveCriticalSection(&buffer_lock);
+}
+
+// Ctrl-C, Ctrl-Break, the console window closed, the user logging off: the output held is
+// written before the default handler ends the process. A write blocked on a pipe nobody reads
+// holds the lock; then the process ends without it rather than not at all.
+BOOL WINAPI on_control(DWORD) {
+    for (int i = 0; i < 100; ++i) {
+        if (TryEnterCriticalSection(&buffer_lock)) {
+            flush_locked();
+            // Kept: nothing more is written on the way out.
+            return FALSE;
+        }
+        Sleep(1);
+    }
+    return FALSE;
+}
+
+// Whether a read of standard input, which is no console, would have to wait.
+bool input_would_wait() {
+    switch (GetFileType(input)) {
+    case FILE_TYPE_DISK:
+        return false;
+    case FILE_TYPE_PIPE: {
+        DWORD available = 0;
+        // A pipe whose writer has gone fails here, and its read ends at once.
+        return PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) && available == 0;
+    }
+    default:
+        return true;
+    }
+}
+
+// One line on standard error, as command-line tools give it; nothing more where that fails too.
+void report(const char *what, DWORD error) {
+    std::string line = "secondogrado: ";
+    line += what;
+    char text[512];
+    DWORD n = 0;
+    if (error) {
+        for (const DWORD lang : {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
+            n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               error, lang, text, sizeof text, nullptr);
+            if (n) break;
+        }
+    }
+    // The system's text ends with a full stop and a line end, which a one-line report leaves out.
+    while (n > 0 &&
+           (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.'))
+        --n;
+    if (n > 0) line.append(": ").append(text, n);
+    line += '\n';
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written;
+    if (err == INVALID_HANDLE_VALUE || err == nullptr) return;
+    if (is_console(err))
+        WriteConsoleA(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    else
+        WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
 } // namespace
 
 namespace console {
@@ -119,10 +236,21 @@ void open() {
         else if (h != INVALID_HANDLE_VALUE)
             CloseHandle(h);
     }
+
+    if (!output_console) {
+        InitializeCriticalSection(&buffer_lock);
+        SetConsoleCtrlHandler(on_control, TRUE);
+    }
 }
 
-// Nothing here changes the console's modes, so there is nothing to put back.
-void close() {}
+// Nothing here changes the console's modes, so there is nothing to put back but the output.
+void close() {
+    flush_buffer();
+    if (output_failed)
+        report("cannot write the output", output_error);
+    else if (keyboard_gone)
+        report("cannot read the key: the console has gone", 0);
+}
 
 bool write(std::string_view text) {
     if (output_failed || text.empty()) return !output_failed;
@@ -136,6 +264,7 @@ bool write(std::string_view text) {
             DWORD written = 0;
             if (!WriteConsoleW(output, p, static_cast<DWORD>(n), &written, nullptr) ||
                 written == 0) {
+                output_error = GetLastError();
                 output_failed = true;
                 return false;
             }
@@ -144,24 +273,12 @@ bool write(std::string_view text) {
         }
         return true;
     }
-    const char *p = text.data();
-    std::size_t n = text.size();
-    while (n > 0) {
-        DWORD written = 0;
-        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
-        // The output is gone: nothing more can be shown.
-        if (!WriteFile(output, p, part, &written, nullptr) || written == 0) {
-            output_failed = true;
-            return false;
-        }
-        p += written;
-        n -= written;
-    }
-    return true;
+    append(text.data(), text.size());
+    return !output_failed;
 }
 
 bool flush() {
-    return !output_failed;
+    return flush_buffer();
 }
 
 void clear() {
@@ -169,18 +286,25 @@ void clear() {
     // The window is taken afresh: the user may have resized or scrolled it since.
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(output, &info)) return;
+    // One fill over the window's rows, whole buffer rows from its top, as cls does: the buffer
+    // is as wide as the window but for a window scrolled sideways, whose rows are cleared too.
     const SMALL_RECT f = info.srWindow;
-    const DWORD width = static_cast<DWORD>(f.Right - f.Left + 1);
-    for (int y = f.Top; y <= f.Bottom; ++y) {
-        const COORD from{f.Left, static_cast<SHORT>(y)};
-        DWORD n;
-        FillConsoleOutputCharacterW(output, L' ', width, from, &n);
-        FillConsoleOutputAttribute(output, colours, width, from, &n);
-    }
+    const DWORD cells =
+        static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(f.Bottom - f.Top + 1);
+    const COORD from{0, f.Top};
+    DWORD n;
+    FillConsoleOutputCharacterW(output, L' ', cells, from, &n);
+    FillConsoleOutputAttribute(output, colours, cells, from, &n);
     SetConsoleCursorPosition(output, COORD{f.Left, f.Top});
 }
 
 std::size_t read_input(char *buf, std::size_t n) {
+    // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
+    if (!output_console &&
+        (input_console ? input_rest.empty() && !console_ended : input_would_wait()))
+        flush_buffer();
+    // Output that cannot be written ends the dialogue: no prompt could show what is asked.
+    if (output_failed) return 0;
     if (!input_console) {
         DWORD got = 0;
         const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
@@ -196,12 +320,7 @@ std::size_t read_input(char *buf, std::size_t n) {
 }
 
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
-    // Only a file can be read without waiting here; a console line or a pipe may have to wait.
-    if (input_console || GetFileType(input) != FILE_TYPE_DISK) {
-        if (!input_rest.empty() || console_ended)
-            return static_cast<std::ptrdiff_t>(read_input(buf, n));
-        return -1;
-    }
+    if (input_console ? input_rest.empty() && !console_ended : input_would_wait()) return -1;
     return static_cast<std::ptrdiff_t>(read_input(buf, n));
 }
 
@@ -210,10 +329,15 @@ bool has_keyboard() {
 }
 
 int read_key() {
+    // The menu is visible before the wait, or there is no point in waiting.
+    if (!flush_buffer()) return -1;
     for (;;) {
         INPUT_RECORD ev;
         DWORD got = 0;
-        if (!ReadConsoleInputW(keyboard, &ev, 1, &got)) return -1;
+        if (!ReadConsoleInputW(keyboard, &ev, 1, &got)) {
+            keyboard_gone = true;
+            return -1;
+        }
         // Key releases (among them the release of the Enter that ended the last line), mouse,
         // focus and resize events are no key.
         if (got == 0 || ev.EventType != KEY_EVENT || !ev.Event.KeyEvent.bKeyDown) continue;
