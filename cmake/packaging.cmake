@@ -3,11 +3,31 @@
 include(GNUInstallDirs)
 
 if(WIN32)
-  # The ZIP is flat: the program and the README side by side, ready to run where unpacked.
+  # The ZIP is flat: the program, the README and the licence side by side, ready to run where
+  # unpacked.
   install(TARGETS secondogrado RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
 else()
   install(TARGETS secondogrado RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The licence as Debian keeps it: /usr/share/doc/<package>/copyright in the machine-readable
+  # format, its text taken from LICENSE (after the title and copyright lines), each line indented
+  # by one space and a blank line written as " .".
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_lines)
+  list(SUBLIST licence_lines 4 -1 licence_body)
+  set(copyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+  string(APPEND copyright "Upstream-Name: secondogrado\n\n")
+  string(APPEND copyright "Files: *\nCopyright: The secondogrado authors\nLicense: Expat\n")
+  foreach(line IN LISTS licence_body)
+    if(line STREQUAL "")
+      string(APPEND copyright " .\n")
+    else()
+      string(APPEND copyright " ${line}\n")
+    endif()
+  endforeach()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/copyright "${copyright}")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/secondogrado)
 endif()
 
 if(NOT WIN32)

@@ -47,12 +47,19 @@ if [ -n "$runtime" ]; then
   echo "secondogrado.exe needs the MinGW runtime's DLLs:" $runtime
   exit 1
 fi
+# Its properties: the version resource with the project's version; stripped, as in the ZIP.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-ci/win-program/CMakeCache.txt)
+python3 tests/windows/version_resource.py "$exe" "$version"
+if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug'; then
+  echo "secondogrado.exe is not stripped"
+  exit 1
+fi
 (cd build-ci/win-program && cpack >/dev/null)
 python3 - build-ci/win-program/secondogrado-*-win64.zip <<'PY'
 import sys, zipfile
 names = sorted(n.split("/", 1)[-1] for n in zipfile.ZipFile(sys.argv[1]).namelist())
 names = [n for n in names if n and not n.endswith("/")]
-if names != ["README.md", "secondogrado.exe"]:
+if names != ["LICENSE", "README.md", "secondogrado.exe"]:
     sys.exit("%s holds %s" % (sys.argv[1], names))
 print("%s: %s" % (sys.argv[1], ", ".join(names)))
 PY
@@ -63,6 +70,16 @@ cmake -S . -B build-ci/win-ref -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/
 cmake --build build-ci/win-ref -j "$jobs"
 python3 tests/builds/same_output.py --count 20000 linux=build-ci/win-ref/secondogrado \
   "win=$wine $exe" "win-soft=$wine $PWD/build-ci/win-soft/secondogrado.exe"
+
+# Output that cannot be written: status 1 and one line on standard error saying why.
+status=0
+errors=$(printf '1\n-3\n2\n' | "$wine" "$exe" 2>&1 >/dev/full) || status=$?
+if [ "$status" -ne 1 ] || ! grep -qx 'secondogrado: cannot write the output: .*' <<<"$errors" ||
+  [ "$(wc -l <<<"$errors")" -ne 1 ]; then
+  echo "secondogrado.exe >/dev/full: status $status, standard error: $errors"
+  exit 1
+fi
+echo "secondogrado.exe >/dev/full: status 1, $errors"
 
 # The screen: native tests that start the .exe under wine on a pseudo-terminal.
 cmake -S . -B build-ci/win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo \

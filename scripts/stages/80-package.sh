@@ -27,6 +27,35 @@ deb=$(realpath $dir/secondogrado_"$version"_*.deb)
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 
+# The licence in Debian's machine-readable copyright format, its text that of LICENSE.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/secondogrado/copyright >$dir/copyright ||
+  { echo "the package has no /usr/share/doc/secondogrado/copyright"; exit 1; }
+python3 - $dir/copyright LICENSE <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+paragraphs = [p for p in re.split(r"\n\s*\n", text.strip("\n"))]
+def fields(p):
+    out, name = {}, None
+    for line in p.split("\n"):
+        if line[:1] in (" ", "\t") and name:
+            out[name].append(line[1:] if line[1:] != "." else "")
+        else:
+            name, _, value = line.partition(":")
+            out[name] = [value.strip()]
+    return out
+header, files = fields(paragraphs[0]), [fields(p) for p in paragraphs[1:]]
+if header.get("Format") != ["https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"]:
+    sys.exit("copyright: no Format field of the machine-readable format")
+star = [f for f in files if f.get("Files") == ["*"]]
+if not star or not star[0].get("Copyright", [""])[0] or not star[0].get("License"):
+    sys.exit("copyright: no Files: * paragraph with Copyright and License")
+licence = star[0]["License"]
+body = open(sys.argv[2]).read().split("\n\n", 2)[2].strip("\n")
+if licence[0] != "Expat" or "\n".join(licence[1:]) != body:
+    sys.exit("copyright: the licence is not LICENSE's MIT (Expat) text")
+print("copyright: machine-readable, Files: * under %s, %s" % (licence[0], star[0]["Copyright"][0]))
+PY
+
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 dpkg-query -W -f='${Status}' secondogrado 2>/dev/null | grep -q 'install ok installed' &&
