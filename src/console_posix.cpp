@@ -378,15 +378,20 @@ void close() {
 
 bool write(std::string_view text) {
     if (output_failed) return false;
-    // Texts are short; a long one is transcoded on the heap.
+    // UTF-8 goes out as it is. Texts are short; a long one is transcoded on the heap.
     char small[512];
     std::string large;
-    char *out = small;
-    if (text.size() > sizeof small) {
-        large.resize(text.size());
-        out = large.data();
+    const char *out = text.data();
+    std::size_t n = text.size();
+    if (charset != Charset::utf8) {
+        char *to = small;
+        if (text.size() > sizeof small) {
+            large.resize(text.size());
+            to = large.data();
+        }
+        n = transcode(charset, text, to);
+        out = to;
     }
-    const std::size_t n = transcode(charset, text, out);
     if (!output_terminal) {
         append(out, n);
         return !output_failed;
