@@ -269,8 +269,10 @@ void on_signal(int sig) {
     errno = saved_errno;
 }
 
-void handle_signals() {
+// With no terminal, only the signals that end the process are taken, to write the output held.
+void handle_signals(bool terminal) {
     for (int sig : handled_signals) {
+        if (!terminal && (sig == SIGPIPE || sig == SIGTSTP || sig == SIGCONT)) continue;
         struct sigaction before {};
         sigaction(sig, nullptr, &before);
         // A signal that the parent told us to ignore stays ignored (nohup, background jobs).
@@ -364,7 +366,7 @@ void open() {
         tty = -1;
     }
     // The handlers put the terminal back, and write the output held for a file or a pipe.
-    if (tty >= 0 || !output_terminal) handle_signals();
+    if (tty >= 0 || !output_terminal) handle_signals(tty >= 0);
 }
 
 void close() {
