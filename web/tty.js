@@ -161,11 +161,10 @@ export class Tty {
   // Takes back the last count characters of the line; none at an empty line, so the prompt
   // before it stays.
   erase(count) {
-    let out = "";
-    for (let i = 0; i < count && this.line.length > 0; i++) {
-      const [, width] = this.line.pop();
-      out += "\b \b".repeat(width);
-    }
-    if (out) this.echo(out);
+    let back = 0;
+    for (let i = 0; i < count && this.line.length > 0; i++) back += this.line.pop()[1];
+    // Back over the characters, then blank the rest of the screen: the line being typed always
+    // ends at the cursor.
+    if (back > 0) this.echo("\b".repeat(back) + "\x1b[J");
   }
 }
