@@ -31,6 +31,10 @@ set(CMAKE_SYSROOT "${SECONDOGRADO_WASI_SYSROOT}")
 # The checks' own builds use the same sysroot rather than making one of their own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SECONDOGRADO_WASI_SYSROOT)
 
+# Debian's libc++abi for wasm32 has no exception runtime (__cxa_throw); the program catches
+# nothing, so where the library would throw (out of memory) it aborts instead.
+set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
+
 set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
 set(CMAKE_EXECUTABLE_SUFFIX_C .wasm)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
