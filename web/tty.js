@@ -163,8 +163,9 @@ export class Tty {
   erase(count) {
     let back = 0;
     for (let i = 0; i < count && this.line.length > 0; i++) back += this.line.pop()[1];
-    // Back over the characters, then blank the rest of the screen: the line being typed always
-    // ends at the cursor.
-    if (back > 0) this.echo("\b".repeat(back) + "\x1b[J");
+    // Each column blanked by writing over it, as terminals echo an erase: an erase sequence at
+    // the first column would end that row's wrap, and Backspace could no longer go back up to
+    // the row above.
+    if (back > 0) this.echo("\b".repeat(back) + " ".repeat(back) + "\b".repeat(back));
   }
 }

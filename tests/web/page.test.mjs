@@ -21,7 +21,7 @@ after(async () => {
 const banner = ["", "Programma per risolvere equazioni di 2° grado", "Equazione nella forma ax²+ bx + c = 0", ""];
 const menu = ["", "*   Space   *         Altro numero", "*   Altro tasto   *     Fine"];
 
-// The visible rows, right-trimmed, without the empty rows at the bottom, and the cursor (row
+// The visible rows without blanks at their ends (an erased character leaves a blank), without the empty rows at the bottom, and the cursor (row
 // and column from 0), once everything written to the terminal so far has been shown.
 function readScreen(page) {
   return page.evaluate(async () => {
@@ -29,7 +29,7 @@ function readScreen(page) {
     await new Promise((resolve) => t.write("", resolve));
     const b = t.buffer.active;
     const rows = [];
-    for (let i = 0; i < t.rows; i++) rows.push(b.getLine(b.viewportY + i).translateToString(true));
+    for (let i = 0; i < t.rows; i++) rows.push(b.getLine(b.viewportY + i).translateToString(true).replace(/ +$/, ""));
     while (rows.length > 0 && rows[rows.length - 1] === "") rows.pop();
     return { rows, cursor: [b.baseY + b.cursorY - b.viewportY, b.cursorX] };
   });
@@ -45,7 +45,7 @@ async function expectScreen(page, rows, cursor) {
         const t = window.terminal;
         const b = t.buffer.active;
         const got = [];
-        for (let i = 0; i < t.rows; i++) got.push(b.getLine(b.viewportY + i).translateToString(true));
+        for (let i = 0; i < t.rows; i++) got.push(b.getLine(b.viewportY + i).translateToString(true).replace(/ +$/, ""));
         while (got.length > 0 && got[got.length - 1] === "") got.pop();
         const at = [b.baseY + b.cursorY - b.viewportY, b.cursorX];
         return JSON.stringify({ rows: got, cursor: at }) === JSON.stringify(w);
@@ -154,6 +154,19 @@ for (const wait of ["jspi", "asyncify"]) {
       await expectScreen(page, [...banner, "a:1", "b:-"], [5, 3]);
       await page.keyboard.type("2\n1\n");
       await expectScreen(page, solved(["1", "-2", "1"], ["d=0.000000", "d=0 -> s1=s2=(-b-sqrt(d))/(2*a)", "s1=s2=1.000000"]), [13, 0]);
+      await page.context().close();
+    });
+
+    test("Backspace and Ctrl-U go back over the row boundary of a long entry", async () => {
+      const page = await open(wait);
+      await page.keyboard.type("9".repeat(85)); // 78 on the prompt's row, 7 on the next
+      for (let i = 0; i < 10; i++) await page.keyboard.press("Backspace");
+      await expectScreen(page, [...banner, "a:" + "9".repeat(75)], [4, 77]);
+      await page.keyboard.type("9".repeat(5));
+      await page.keyboard.press("Control+U");
+      await expectScreen(page, [...banner, "a:"], [4, 2]);
+      await page.keyboard.type("1\n");
+      await expectScreen(page, [...banner, "a:1", "b:"], [5, 2]);
       await page.context().close();
     });
 

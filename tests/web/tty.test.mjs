@@ -47,11 +47,11 @@ test("the line discipline", async () => {
   const table = [
     // name, input events, reads (bytes asked, "key"), what the reads give, the echo
     ["typed line", ["1", "2", "\r"], [4096], ["12\n"], "12\r\n"],
-    ["Backspace", ["1", "2", "\x7f", "3", "\r"], [4096], ["13\n"], "12\b\x1b[J3\r\n"],
-    ["Backspace as Ctrl-H", ["1", "\b", "4", "\r"], [4096], ["4\n"], "1\b\x1b[J4\r\n"],
+    ["Backspace", ["1", "2", "\x7f", "3", "\r"], [4096], ["13\n"], "12\b \b3\r\n"],
+    ["Backspace as Ctrl-H", ["1", "\b", "4", "\r"], [4096], ["4\n"], "1\b \b4\r\n"],
     ["Backspace at an empty entry", ["\x7f", "\x7f", "5", "\r"], [4096], ["5\n"], "5\r\n"],
-    ["Ctrl-U", ["12", "\x15", "3\r"], [4096], ["3\n"], "12\b\b\x1b[J3\r\n"],
-    ["wide character erased", ["中", "\x7f", "\r"], [4096], ["\n"], "中\b\b\x1b[J\r\n"],
+    ["Ctrl-U", ["12", "\x15", "3\r"], [4096], ["3\n"], "12\b\b  \b\b3\r\n"],
+    ["wide character erased", ["中", "\x7f", "\r"], [4096], ["\n"], "中\b\b  \b\b\r\n"],
     ["tab kept, shown as a blank", ["\t7\r"], [4096], ["\t7\n"], " 7\r\n"],
     ["keys without a character dropped", ["\x1b[A", "\x1bOP", "7", "\x01", "\r"], [4096], ["7\n"], "7\r\n"],
     ["line feed ends a line too", ["8\n"], [4096], ["8\n"], "8\r\n"],
