@@ -1,4 +1,4 @@
-// The console in a web page, and on the pipes of any WASI runtime.
+// The console in a web page, and on pipes under a WASI runtime.
 //
 // In the page the terminal belongs to the page's script, which does what a terminal driver
 // does: it echoes and edits the line being typed, hands over one whole line per read, ends the
@@ -7,9 +7,9 @@
 // (a line, the key) suspend the program while the page stays responsive. Output and the clear
 // go to WASI's standard output, which the page writes to the terminal.
 //
-// Elsewhere (terminal.present() is 0, as under node's WASI) standard input and output are WASI's
-// descriptors 0 and 1 and the console behaves as the POSIX one does with no terminal: no
-// keyboard, no clear, UTF-8 with bare line feeds.
+// Elsewhere (terminal.present() returns 0, as tests/web/wasi_run.mjs has it under node's WASI)
+// standard input and output are WASI's descriptors 0 and 1 and the console behaves as the POSIX
+// one does with no terminal: no keyboard, no clear, UTF-8 with bare line feeds.
 
 #include "console.h"
 

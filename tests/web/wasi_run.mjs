@@ -1,5 +1,6 @@
 // Runs the web build's module under node's WASI on this process's standard input and output,
-// as any WASI runtime would: no terminal, so no keyboard and no clear. Ends with its status.
+// with the page's terminal functions answering "no terminal", so there is no keyboard and no
+// clear. Ends with the program's status.
 //   node --no-warnings tests/web/wasi_run.mjs build-web/site/secondogrado.wasm
 import { readFile } from "node:fs/promises";
 import { WASI } from "node:wasi";
