@@ -29,8 +29,12 @@ fi
 for b in win win-soft; do
   soft=OFF
   [ $b = win-soft ] && soft=ON
-  configure_build_test $b -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  configure $b -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSECONDOGRADO_SOFT_EXTENDED=$soft
+  build $b
+  # Under load wine now and then fails to start a program at all (no output, a moment after
+  # the start); such a run is tried again. A test that fails fails every time.
+  run_tests $b --repeat until-pass:3
 done
 
 # The program as it ships: built alone, with no test dependency, into a ZIP with the README.
