@@ -20,7 +20,8 @@ class soft_extended {
   public:
     constexpr soft_extended() noexcept = default; // +0
 
-    // Exact, for every double: subnormals, signed zeros and infinities among them.
+    // Exact, for every double: subnormals, signed zeros and infinities among them. A NaN keeps
+    // its sign, and its fraction becomes the top of the significand, quieted, as the x87 loads it.
     soft_extended(double v) noexcept;
 
     // Rounded to nearest double, ties to even, into double's subnormal range or to infinity.
