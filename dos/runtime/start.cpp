@@ -1,0 +1,52 @@
+// Start-up of the .COM program. DOS loads the file at offset 100h of a segment that begins with
+// the program segment prefix, with CS = DS = ES = SS and all free memory given to the program.
+// Here: the direction flag cleared (the compiler's string instructions count upwards), the
+// segment checked to be whole (64 KiB, the stack is at its top), the stack set up with the upper
+// half of ESP zero (the compiler's code addresses the stack through ESP), .bss zeroed, the
+// static constructors run, then main, whose status ends the program.
+
+asm(".section .text.start,\"ax\",@progbits\n"
+    ".globl _start\n"
+    "_start:\n"
+    ".code16\n"
+    "  cld\n"
+    "  movw %cs, %ax\n"
+    "  movw %ax, %ds\n"
+    "  movw %ax, %es\n"
+    // PSP offset 2: the segment just past the memory DOS gave the program.
+    "  movw 2, %dx\n"
+    "  subw %ax, %dx\n"
+    "  cmpw $0x1000, %dx\n"
+    "  jb 9f\n"
+    "  cli\n"
+    "  movw %ax, %ss\n"
+    "  movl $__stack_top, %esp\n"
+    "  sti\n"
+    "  movw $__bss_start, %di\n"
+    "  movw $__bss_end, %cx\n"
+    "  subw %di, %cx\n"
+    "  xorb %al, %al\n"
+    "  rep stosb\n"
+    "  xorl %ebp, %ebp\n"
+    ".code16gcc\n"
+    "  calll secondogrado_run_constructors\n"
+    "  calll main\n"
+    ".code16\n"
+    "  movb $0x4c, %ah\n"
+    "  int $0x21\n"
+    "9:\n"
+    "  movw $1f, %dx\n"
+    "  movb $0x09, %ah\n"
+    "  int $0x21\n"
+    "  movw $0x4c01, %ax\n"
+    "  int $0x21\n"
+    "1: .ascii \"Not enough memory: 64 KiB needed.\\r\\n$\"\n"
+    ".code16gcc\n"
+    ".previous\n");
+
+using constructor = void (*)();
+extern "C" constructor __init_array_start[], __init_array_end[];
+
+extern "C" void secondogrado_run_constructors() {
+    for (constructor *f = __init_array_start; f != __init_array_end; ++f) (*f)();
+}
