@@ -72,9 +72,24 @@ TEST(DosRuntime, SignedDivisionTruncates) {
 TEST(DosRuntime, DoubleComparisonsAsTheHardware) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double values[] = {0.0,  -0.0,     1.0,  -1.0,   0.5,   -2.0,   5e-324, -5e-324,
-                             1e308, -1e308, inf,   -inf,   nan,   -nan,   0.1,    0.1 + 1e-17,
-                             std::nextafter(1.0, 2.0), std::nextafter(-1.0, -2.0)};
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -1.0,
+                             0.5,
+                             -2.0,
+                             5e-324,
+                             -5e-324,
+                             1e308,
+                             -1e308,
+                             inf,
+                             -inf,
+                             nan,
+                             -nan,
+                             0.1,
+                             0.1 + 1e-17,
+                             std::nextafter(1.0, 2.0),
+                             std::nextafter(-1.0, -2.0)};
     for (const double x : values)
         for (const double y : values) {
             EXPECT_EQ(__eqdf2(x, y) == 0, x == y) << x << " " << y;
