@@ -13,6 +13,9 @@ set(CMAKE_OBJCOPY objcopy)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(SECONDOGRADO_DOS ON CACHE BOOL "Build SECONDO.COM for DOS" FORCE)
+# The arithmetic in the software extended type: no coprocessor is assumed, and DOSBox's rounds
+# every operation to 53 bits.
+set(SECONDOGRADO_SOFT_EXTENDED ON CACHE BOOL "" FORCE)
 
 # -mno-fp-ret-in-387: doubles are returned in registers, not on the coprocessor's stack.
 # -mpreferred-stack-boundary=2: no stack realignment code, 4 bytes suffice for every type here.

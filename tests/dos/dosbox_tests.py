@@ -109,9 +109,13 @@ class Session:
             try:
                 p.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
-                os.killpg(p.pid, signal.SIGKILL)
-                p.wait()
                 return False
+            finally:
+                # DOSBox runs in a session of its own; it ends with the harness, however that
+                # ends.
+                if p.poll() is None:
+                    os.killpg(p.pid, signal.SIGKILL)
+                    p.wait()
         return self.get("DONE.TXT") is not None
 
     def close(self):
@@ -150,37 +154,39 @@ def stuff(words):
 # Redirected runs.
 
 def split_keys(data):
-    """The model's run of `data` as the Linux program reads it through a pipe, split into what
-    DOS reads from the file and the closing keys it takes from the keyboard: (input, keys)."""
-    positions = []
+    """What DOS is given for the piped input `data` of the Linux program, which takes its keys
+    from the input: (the Linux program's input, DOS's input file, DOS's keys). The keys are the
+    bytes the model takes as closing keys; on DOS they come from the keyboard, the rest from
+    the file. DOS waits for a key unless its input has ended (nothing pending in the line
+    buffer, nothing left in the file): where it has ended before a key the model takes, the
+    Linux program is given its input up to there, and where the model's input ends with
+    characters still pending, DOS gets another key, so that both end alike."""
+    while True:
+        keys = []  # (position or None at end of input, line buffer empty at the key)
 
-    class Recording(model.LineInput):
-        def key(self):
-            k = super().key()
-            if k is not None:
-                positions.append(self.pos - 1)
-            return k
+        class Recording(model.LineInput):
+            def key(self):
+                at, empty = self.pos, not self.pending
+                k = super().key()
+                keys.append((at if k is not None else None, empty))
+                return k
 
-    saved = model.LineInput
-    model.LineInput = Recording
-    try:
-        _, _, passes = model.run(data)
-    finally:
-        model.LineInput = saved
-    keys = [data[i] for i in positions]
-    skip = set(positions)
-    rest = bytes(b for i, b in enumerate(data) if i not in skip)
-    # The last pass waits for a key where the model's input ends at it: on DOS the keyboard is
-    # always there, and the end of the file is only seen at the next read.
-    last = passes[-1]
-    if last.complete and len(keys) < sum(p.complete for p in passes) and waits_at_end(rest):
-        keys.append(ord("q"))
-    return rest, keys
-
-
-def waits_at_end(rest):
-    # The end of the file is seen by the line buffer only where the last line has no LF.
-    return rest.endswith(b"\n")
+        saved = model.LineInput
+        model.LineInput = Recording
+        try:
+            model.run(data)
+        finally:
+            model.LineInput = saved
+        positions = {at for at, _ in keys if at is not None}
+        if keys and keys[-1][0] is not None:
+            at, empty = keys[-1]
+            if empty and all(i in positions for i in range(at, len(data))):
+                data = data[:at]
+                continue
+        rest = bytes(b for i, b in enumerate(data) if i not in positions)
+        words = [data[at] if at is not None else ord("q") for at, empty in keys
+                 if at is not None or not empty]
+        return data, rest, words
 
 
 def linux_output(program, data):
@@ -204,10 +210,13 @@ def runs(count, seed, passes):
         yield "R%04d" % k, corpus.corpus(n, seed * 100000 + k)
         done += n
         k += 1
-    # Lines far longer than any buffer of the program: 10,000 zeros ask for a 2,500 times in
+    # Lines far longer than the line buffer (256 bytes on DOS) and a read (4096): 10,000 zeros ask for a 2,500 times in
     # one pass, and a long line of spaces ahead of a coefficient is read four bytes at a time.
     yield "LONG0", b"0" * 10000 + b"\n1\n-3\n2\nq"
     yield "LONG1", b" " * 7999 + b"1\n-3\n2\n"
+    # CR LF split by the end of a 256-byte piece of the line, and also by the end of a read.
+    yield "LONG2", b"0" * 255 + b"\r\n1\r\n-3\r\n2\r\n"
+    yield "LONG3", b"0" * 4095 + b"\r\n1\n-3\n2\n "
 
 
 def cmd_redirected(args):
@@ -215,7 +224,7 @@ def cmd_redirected(args):
     expected = {}
     try:
         for name, data in runs(args.count, args.seed, args.passes):
-            rest, keys = split_keys(data)
+            data, rest, keys = split_keys(data)
             status, out = linux_output(args.linux, data)
             expected[name] = (status, as_dos(out), len(keys))
             s.put(name + ".IN", rest)
@@ -299,12 +308,12 @@ SCREENS = {
                 (13, 1), None, 25),
     "AGAIN": ([], typed("1\n-3\n2\n") + [SPACE] + typed("1\n2\n1\n") + [ESCAPE],
               HEAD + ["a:1", "b:2", "c:1", "d=0.000000", D_ZERO, "s1=s2=-1.000000", "", MENU1,
-                      MENU2], (13, 1), None, 25),
+                      MENU2], (14, 1), None, 25),
     # The clear takes the colours under the cursor at start-up, without the blink bit, for the
     # whole screen of the current mode.
     "COLOURS": (["SCREEN A 9E"], typed("1\n2\n1\n") + [ESCAPE],
                 HEAD + ["a:1", "b:2", "c:1", "d=0.000000", D_ZERO, "s1=s2=-1.000000", "", MENU1,
-                        MENU2], (13, 1), 0x1E, 25),
+                        MENU2], (14, 1), 0x1E, 25),
     "ROWS50": (["SCREEN M 50", "SCREEN A 5A"], typed("1\n-3\n2\n") + [ESCAPE], WORKED, (15, 1),
                0x5A, 50),
 }
@@ -371,6 +380,8 @@ def cmd_screen(args):
 
 
 def main():
+    # A stopped harness (a CI timeout) still stops its DOSBox.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0],
                                  formatter_class=argparse.RawDescriptionHelpFormatter,
                                  epilog=__doc__.split("\n", 2)[2])
