@@ -25,11 +25,13 @@ set(CMAKE_CXX_FLAGS_INIT
 -mno-fp-ret-in-387 -mpreferred-stack-boundary=2 -fno-pic -fno-pie -fno-stack-protector \
 -fcf-protection=none -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics \
 -fno-use-cxa-atexit -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections")
-# Small code first: everything must fit in one 64 KiB segment with the data and the stack.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-Os -g")
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
-set(CMAKE_CXX_FLAGS_DEBUG_INIT "-Os -g")
+# Small code first, whatever the build type: everything must fit in one 64 KiB segment with the
+# data and the stack. (Set as the cache's values: CMake would put its own -O2 or -O3 after an
+# _INIT value.)
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-Os -g -DNDEBUG" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Os -DNDEBUG" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_DEBUG "-Os -g" CACHE STRING "")
 
 # The link: GNU ld with the .COM layout; the libraries as one group, since the runtime and the
 # code that calls it depend on each other. A map beside each program shows what went in.

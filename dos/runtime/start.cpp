@@ -40,8 +40,9 @@ asm(".section .text.start,\"ax\",@progbits\n"
     "  int $0x21\n"
     "  movw $0x4c01, %ax\n"
     "  int $0x21\n"
-    "1: .ascii \"Not enough memory: 64 KiB needed.\\r\\n$\"\n"
     ".code16gcc\n"
+    ".section .rodata.start,\"a\",@progbits\n"
+    "1: .ascii \"Not enough memory: 64 KiB needed.\\r\\n$\"\n"
     ".previous\n");
 
 using constructor = void (*)();
