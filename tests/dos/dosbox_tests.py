@@ -309,6 +309,9 @@ SCREENS = {
     "AGAIN": ([], typed("1\n-3\n2\n") + [SPACE] + typed("1\n2\n1\n") + [ESCAPE],
               HEAD + ["a:1", "b:2", "c:1", "d=0.000000", D_ZERO, "s1=s2=-1.000000", "", MENU1,
                       MENU2], (14, 1), None, 25),
+    # Ctrl-Z at the start of a line ends the input: no key is awaited, and the program ends on
+    # a fresh line (DOSBox echoes Ctrl-Z as its glyph, MS-DOS as ^Z).
+    "CTRLZ": ([], typed("1\n") + [0x2C1A, 0x1C0D], HEAD + ["a:1", "b:\x1a"], (8, 1), None, 25),
     # The clear takes the colours under the cursor at start-up, without the blink bit, for the
     # whole screen of the current mode.
     "COLOURS": (["SCREEN A 9E"], typed("1\n2\n1\n") + [ESCAPE],
@@ -338,13 +341,15 @@ def cmd_screen(args):
             s.batch.extend(setup)
             s.batch.append(stuff(keys))
             s.batch.append("SECONDO")
+            s.batch.append("IF ERRORLEVEL 1 ECHO %s>>STATUS.LOG" % name)
             s.batch.append("SCREEN D %s.SCR" % name)
             s.batch.append("STUFF /C %s>>KEYS.LOG" % name)
         s.batch.append("SCREEN M 3")
         finished = s.run(args.timeout)
         if not finished:
             print("DOSBox did not finish in time")
-        left = dict(l.split() for l in (s.get("KEYS.LOG") or b"").decode().splitlines())
+        left = dict(line.split() for line in (s.get("KEYS.LOG") or b"").decode().splitlines())
+        nonzero = set((s.get("STATUS.LOG") or b"").decode().split())
         failed = 0
         for name, (_, _, rows, cursor, colours, nrows) in SCREENS.items():
             data = s.get(name + ".SCR")
@@ -368,6 +373,8 @@ def cmd_screen(args):
                                             (i + 1, ",".join("%02X" % v for v in sorted(c)),
                                              colours))
                             break
+            if name in nonzero:
+                problems.append("exit status not 0")
             if left.get(name) != "0":
                 problems.append("keys left in the buffer: %s" % left.get(name))
             if problems:
