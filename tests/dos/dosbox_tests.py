@@ -379,7 +379,8 @@ def cmd_screen(args):
                 problems.append("keys left in the buffer: %s" % left.get(name))
             if problems:
                 failed += 1
-                print("%s:\n  %s" % (name, "\n  ".join(problems)))
+                more = ["(%d more)" % (len(problems) - 8)] if len(problems) > 8 else []
+                print("%s:\n  %s" % (name, "\n  ".join(problems[:8] + more)))
         print("dos screen: %d sessions, %d failed" % (len(SCREENS), failed))
         return 1 if failed or not finished else 0
     finally:

@@ -2,7 +2,8 @@
 //
 //   SCREEN D FILE   writes FILE: columns, rows, cursor column and row (one byte each), then
 //                   every cell, character and colours, row by row
-//   SCREEN A HH     gives every cell the colours HH (two hex digits), the characters kept
+//   SCREEN A HH     fills every cell with '#' in the colours HH (two hex digits), so that what
+//                   a clear leaves out shows
 //   SCREEN M 50     80x50 text (mode 3 with the 8x8 font); SCREEN M 3: 80x25
 #include "dos.h"
 
@@ -83,8 +84,10 @@ int main() {
     if (what == 'A' && k == 2 && hex(arg[0]) >= 0 && hex(arg[1]) >= 0) {
         const auto colours = static_cast<std::uint8_t>(hex(arg[0]) << 4 | hex(arg[1]));
         const Screen s = current();
-        for (unsigned c = 0; c < unsigned{s.columns} * s.rows; ++c)
+        for (unsigned c = 0; c < unsigned{s.columns} * s.rows; ++c) {
+            dos::poke8(s.segment, static_cast<std::uint16_t>(s.offset + 2 * c), '#');
             dos::poke8(s.segment, static_cast<std::uint16_t>(s.offset + 2 * c + 1), colours);
+        }
         return 0;
     }
     if (what == 'M') {
