@@ -309,6 +309,8 @@ SCREENS = {
     "AGAIN": ([], typed("1\n-3\n2\n") + [SPACE] + typed("1\n2\n1\n") + [ESCAPE],
               HEAD + ["a:1", "b:2", "c:1", "d=0.000000", D_ZERO, "s1=s2=-1.000000", "", MENU1,
                       MENU2], (14, 1), None, 25),
+    # Ctrl-C as the closing key, read from the BIOS, is another key: the program ends as usual.
+    "CTRLC": ([], typed("1\n-3\n2\n") + [0x2E03], WORKED, (15, 1), None, 25),
     # Ctrl-Z at the start of a line ends the input: no key is awaited, and the program ends on
     # a fresh line (DOSBox echoes Ctrl-Z as its glyph, MS-DOS as ^Z).
     "CTRLZ": ([], typed("1\n") + [0x2C1A, 0x1C0D], HEAD + ["a:1", "b:\x1a"], (8, 1), None, 25),
