@@ -7,7 +7,8 @@ sessions read back from the text screen.
       most one per pass, fit the BIOS keyboard buffer's 15), all in one DOSBox session; each run
       SECONDO.COM < IN > OUT with its keys put into the keyboard buffer first, its output
       compared byte for byte with the Linux program's piped output for the same input and keys
-      (° and ² in code page 437, CR LF line ends), its status 0 and no key left over.
+      (° and ² in code page 437, CR LF line ends), its status 0 and no key left over; then one
+      run whose output does not fit on a floppy disk, which must end with status 1.
   dosbox_tests.py screen BUILD_DOS
       Keys put into the keyboard buffer, SECONDO.COM run on the screen, the screen (characters
       and colours) written to a file and compared row by row with the expected one.
@@ -219,6 +220,40 @@ def runs(count, seed, passes):
     yield "LONG3", b"0" * 4095 + b"\r\n1\n-3\n2\n "
 
 
+def fat12_floppy(free_clusters):
+    """A 160 KiB FAT12 floppy image whose one file, FILL, leaves `free_clusters` of 512 bytes."""
+    sector, total, root_entries = 512, 320, 64
+    boot = bytearray(sector)
+    boot[0:3] = b"\xeb\x3c\x90"
+    boot[3:11] = b"SECONDO "
+    boot[11:13] = sector.to_bytes(2, "little")
+    boot[13] = 1  # sectors per cluster
+    boot[14:16] = (1).to_bytes(2, "little")  # reserved sectors
+    boot[16] = 2  # FATs
+    boot[17:19] = root_entries.to_bytes(2, "little")
+    boot[19:21] = total.to_bytes(2, "little")
+    boot[21] = 0xFE  # 160 KiB, one side
+    boot[22:24] = (1).to_bytes(2, "little")  # sectors per FAT
+    boot[24:26] = (8).to_bytes(2, "little")  # sectors per track
+    boot[26:28] = (1).to_bytes(2, "little")  # heads
+    boot[510:512] = b"\x55\xaa"
+    data_sectors = total - 1 - 2 - root_entries * 32 // sector
+    used = data_sectors - free_clusters
+    entries = [0xFFE, 0xFFF] + [c + 1 for c in range(3, used + 2)] + [0xFFF]
+    entries += [0] * (data_sectors + 2 - len(entries))
+    fat = bytearray(sector)
+    for i in range(0, len(entries) - 1, 2):
+        a, b = entries[i], entries[i + 1]
+        fat[3 * i // 2:3 * i // 2 + 3] = bytes([a & 0xFF, (a >> 8) | (b & 0xF) << 4, b >> 4])
+    root = bytearray(root_entries * 32)
+    root[0:11] = b"FILL       "
+    root[11] = 0x20
+    root[26:28] = (2).to_bytes(2, "little")  # first cluster
+    root[28:32] = (used * sector).to_bytes(4, "little")
+    image = bytes(boot) + bytes(fat) * 2 + bytes(root)
+    return image + bytes(total * sector - len(image))
+
+
 def cmd_redirected(args):
     s = Session(args.build)
     expected = {}
@@ -234,8 +269,20 @@ def cmd_redirected(args):
             s.batch.append("SECONDO <%s.IN >%s.OUT" % (name, name))
             s.batch.append("IF ERRORLEVEL 1 ECHO %s>>STATUS.LOG" % name)
             s.batch.append("STUFF /C %s>>KEYS.LOG" % name)
+        # A full disk: output that cannot be written ends the program with status 1.
+        s.put("FULL.IN", b"1\n-3\n2\n" * 3)
+        s.put("FLOPPY.IMG", fat12_floppy(1))
+        s.batch.append("IMGMOUNT A FLOPPY.IMG -t floppy >NUL")
+        s.batch.append(stuff([SPACE, SPACE, key_word(ord("q"))]))
+        s.batch.append("SECONDO <FULL.IN >A:FULL.OUT")
+        s.batch.append("IF ERRORLEVEL 1 ECHO 1>FULL.LOG")
+        s.batch.append("STUFF /C FULL>NUL")
         finished = s.run(args.timeout)
         failed = check_redirected(s, expected, finished)
+        # (DOSBox creates a redirection's file even where IF leaves its command out.)
+        if finished and (s.get("FULL.LOG") or b"").strip() != b"1":
+            print("FULL: exit status 0 where the output did not fit on the disk")
+            failed += 1
         print("dos redirected: %d runs, %d equations; %d failed" %
               (len(expected), args.count, failed))
         return 1 if failed else 0
