@@ -16,37 +16,37 @@
 
 namespace {
 
-struct Equazione {
+struct Equation {
     double a, b, c;
 };
 
 // Equations as four-character entries give them, all with two real roots: the most work a pass
 // can do. The same set for every type.
-const std::vector<Equazione> &equazioni() {
-    static const std::vector<Equazione> tutte = [] {
+const std::vector<Equation> &equations() {
+    static const std::vector<Equation> all = [] {
         std::mt19937 rng(7);
-        std::uniform_int_distribution<int> cifre(-999, 9999), esponente(-3, 3);
-        auto entrata = [&] {
+        std::uniform_int_distribution<int> digits(-999, 9999), exponent(-3, 3);
+        auto entry = [&] {
             char s[16];
-            std::snprintf(s, sizeof s, "%de%d", cifre(rng), esponente(rng));
+            std::snprintf(s, sizeof s, "%de%d", digits(rng), exponent(rng));
             return std::strtod(s, nullptr);
         };
-        std::vector<Equazione> v;
+        std::vector<Equation> v;
         while (v.size() < 4096) {
-            const Equazione e{entrata(), entrata(), entrata()};
+            const Equation e{entry(), entry(), entry()};
             if (e.a != 0 && e.b * e.b - 4 * e.a * e.c > 0) v.push_back(e);
         }
         return v;
     }();
-    return tutte;
+    return all;
 }
 
-template <class X> void solo_aritmetica(benchmark::State &state) {
-    const std::vector<Equazione> &eq = equazioni();
+template <class X> void arithmetic_only(benchmark::State &state) {
+    const std::vector<Equation> &eq = equations();
     std::size_t i = 0;
     for (auto _ : state) {
-        const Equazione &e = eq[i++ % eq.size()];
-        const double d = formulas::deter<X>(e.a, e.b, e.c);
+        const Equation &e = eq[i++ % eq.size()];
+        const double d = static_cast<double>(formulas::deter<X>(e.a, e.b, e.c));
         double s1 = 0, s2 = 0;
         if (d >= 0) s1 = formulas::root_minus<X>(e.a, e.b, d);
         if (d > 0) s2 = formulas::root_plus<X>(e.a, e.b, d);
@@ -56,13 +56,13 @@ template <class X> void solo_aritmetica(benchmark::State &state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-template <class X> void equazione_intera(benchmark::State &state) {
-    const std::vector<Equazione> &eq = equazioni();
+template <class X> void whole_equation(benchmark::State &state) {
+    const std::vector<Equation> &eq = equations();
     char buf[kMaxSixDecimals];
     std::size_t i = 0;
     for (auto _ : state) {
-        const Equazione &e = eq[i++ % eq.size()];
-        const double d = formulas::deter<X>(e.a, e.b, e.c);
+        const Equation &e = eq[i++ % eq.size()];
+        const double d = static_cast<double>(formulas::deter<X>(e.a, e.b, e.c));
         benchmark::DoNotOptimize(six_decimals(buf, buf + sizeof buf, d));
         if (d >= 0) {
             const double s1 = formulas::root_minus<X>(e.a, e.b, d);
@@ -78,11 +78,11 @@ template <class X> void equazione_intera(benchmark::State &state) {
 }
 
 #if LDBL_MANT_DIG == 64
-BENCHMARK_TEMPLATE(equazione_intera, long double)->Name("equazione/hardware_long_double");
-BENCHMARK_TEMPLATE(solo_aritmetica, long double)->Name("aritmetica/hardware_long_double");
+BENCHMARK_TEMPLATE(whole_equation, long double)->Name("equation/hardware_long_double");
+BENCHMARK_TEMPLATE(arithmetic_only, long double)->Name("arithmetic/hardware_long_double");
 #endif
-BENCHMARK_TEMPLATE(equazione_intera, soft_extended)->Name("equazione/software_soft_extended");
-BENCHMARK_TEMPLATE(solo_aritmetica, soft_extended)->Name("aritmetica/software_soft_extended");
+BENCHMARK_TEMPLATE(whole_equation, soft_extended)->Name("equation/software_soft_extended");
+BENCHMARK_TEMPLATE(arithmetic_only, soft_extended)->Name("arithmetic/software_soft_extended");
 
 } // namespace
 

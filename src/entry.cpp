@@ -2,9 +2,13 @@
 
 #include "console.h"
 
+#ifdef SECONDOGRADO_FREESTANDING
+#include "decimal.h"
+#else
 #include <charconv>
 #include <cstdlib>
 #include <string>
+#endif
 
 namespace {
 
@@ -44,15 +48,20 @@ double parse_coefficient(const char *s, std::size_t n) {
         if (after > j) end = after;
     }
 
-    // from_chars rounds correctly and ignores the locale; it takes no sign of its own here, so
-    // the sign is applied after, which also gives -0 for a minus sign on zero.
+    // The nearest double, whatever the locale; no sign is taken there, so the sign is applied
+    // after, which also gives -0 for a minus sign on zero.
     double v = 0.0;
+#ifdef SECONDOGRADO_FREESTANDING
+    decimal::parse(s + begin, s + end, v);
+#else
+    // from_chars rounds correctly and ignores the locale.
     const auto r = std::from_chars(s + begin, s + end, v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
         // Beyond double's range only with long exponents, which an entry never holds; strtod
         // gives the overflow or underflow value that from_chars leaves out.
         v = std::strtod(std::string(s + begin, s + end).c_str(), nullptr);
     }
+#endif
     return minus ? -v : v;
 }
 

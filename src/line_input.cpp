@@ -31,10 +31,26 @@ bool LineInput::next_line() {
         const char *begin = stream_ + stream_begin_;
         const char *end = stream_ + stream_end_;
         const char *lf = std::find(begin, end, '\n');
-        const bool whole = lf != end;
+        bool whole = lf != end;
         const char *stop = whole ? lf + 1 : end;
+#ifdef SECONDOGRADO_LINE_CAPACITY
+        bool full = false;
+        const std::size_t room = FixedLine::capacity - line_.size();
+        if (static_cast<std::size_t>(stop - begin) > room) {
+            // A piece of a longer line: as much as fits, and the LF of a CR LF that the end of
+            // the piece would split, so that the CR is dropped as in a whole line.
+            stop = begin + room;
+            const bool cr = room > 0 ? stop[-1] == '\r' : line_[line_.size() - 1] == '\r';
+            whole = cr && *stop == '\n';
+            if (whole) ++stop;
+            full = !whole;
+        }
+#endif
         line_.append(begin, stop);
         stream_begin_ += static_cast<std::size_t>(stop - begin);
+#ifdef SECONDOGRADO_LINE_CAPACITY
+        if (full) break;
+#endif
         if (whole) break;
     }
     const std::size_t n = line_.size();

@@ -7,7 +7,35 @@
 #pragma once
 
 #include <cstddef>
+
+#ifdef SECONDOGRADO_LINE_CAPACITY
+// Builds with no heap (DOS) keep the line in a fixed buffer: a longer line is taken in pieces of
+// at most this many bytes, each read when the one before has been taken. Where the closing key
+// comes from a keyboard, which is always so on DOS, nothing the dialogue does changes: entries
+// take at most four characters and whatever follows is still pending.
+class FixedLine {
+  public:
+    static constexpr std::size_t capacity = SECONDOGRADO_LINE_CAPACITY;
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const char *data() const { return text_; }
+    char operator[](std::size_t i) const { return text_[i]; }
+    void clear() { size_ = 0; }
+    void append(const char *begin, const char *end) {
+        while (begin != end) text_[size_++] = *begin++;
+    }
+    void erase(std::size_t i, std::size_t n) {
+        for (std::size_t j = i; j + n < size_; ++j) text_[j] = text_[j + n];
+        size_ -= n;
+    }
+
+  private:
+    char text_[capacity + 1]; // and the LF of a CR LF, before the CR is dropped
+    std::size_t size_ = 0;
+};
+#else
 #include <string>
+#endif
 
 class LineInput {
   public:
@@ -36,6 +64,10 @@ class LineInput {
     bool stream_ended_ = false;
 
     // The current line and how much of it has been taken.
+#ifdef SECONDOGRADO_LINE_CAPACITY
+    FixedLine line_;
+#else
     std::string line_;
+#endif
     std::size_t line_taken_ = 0;
 };

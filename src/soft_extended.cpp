@@ -1,11 +1,12 @@
 // Every operation here computes its exact result, or the leading 128 bits of it with the bits
 // beyond folded into the lowest one ("sticky"), and hands it to the one rounding routine,
 // round_pack, which rounds it to the precision and exponent range of the target format.
+//
+// It needs no library beyond memcpy (the DOS build has no maths library), and its results do not
+// depend on the platform's floating point: the square root is found in integers.
 #include "soft_extended.h"
 
-#include <cmath>
 #include <cstring>
-#include <utility>
 
 // GCC and Clang have a 128-bit integer and a count of leading zeros; other compilers (MSVC) take
 // the plain C++ path, which SOFT_EXTENDED_PORTABLE selects everywhere, so that it is tested.
@@ -20,7 +21,14 @@ __extension__ typedef unsigned __int128 wide;
 namespace {
 
 using u64 = std::uint64_t;
+using u32 = std::uint32_t;
 using i32 = std::int32_t;
+
+template <class T> void swap_values(T &x, T &y) {
+    const T t = x;
+    x = y;
+    y = t;
+}
 
 // An unsigned 128-bit number.
 struct u128 {
@@ -130,6 +138,67 @@ struct ieee_double {
     static constexpr i32 emin = -1022, emax = 1023;
 };
 
+constexpr u64 top_bit = u64{1} << 63;
+constexpr u64 quiet_bit = u64{1} << 62; // of a NaN's significand
+constexpr u64 double_fraction = (u64{1} << 52) - 1;
+
+// One Newton step toward √m from q, for q >= 2^63 with m.hi < q (so that m/q fits): the mean of
+// q and m/q, rounded down. It is never below floor(√m), since the arithmetic mean of q and m/q
+// is at least their geometric mean √m; from above floor(√m), it falls.
+u64 newton_step(u128 m, u64 q) {
+    u64 r;
+    const u64 d = div128(m, q, &r);
+    return (q >> 1) + (d >> 1) + (q & d & 1);
+}
+
+// floor(√m) for m in [2^126, 2^128), whose root lies in [2^63, 2^64), from any estimate q.
+u64 isqrt(u128 m, u64 q) {
+    if (q < top_bit) q = top_bit; // the root is no smaller
+    if (m.hi >= q) {
+        // q is below the root and m/q would not fit in 64 bits: start above every root.
+        q = ~u64{0};
+        if (m.hi == q) return q; // m >= (2^64 − 1) · 2^64 > (2^64 − 1)²
+    }
+    q = newton_step(m, q);
+    u128 sq = mul64(q, q);
+    while (m < sq) { // q > floor(√m), hence q² > m and m.hi < q, as a step needs
+        if (sub(sq, m) < u128{q >> 60, q << 4}) {
+            // q² − m < 16q: q is less than 16 above the root; step down by one, as
+            // (q − 1)² = q² − (2q − 1).
+            sq = sub(sq, sub({q >> 63, q << 1}, {0, 1}));
+            --q;
+        } else {
+            q = newton_step(m, q);
+            sq = mul64(q, q);
+        }
+    }
+    return q;
+}
+
+// floor(√hi) · 2^32 for hi >= 2^62: √(hi · 2^64) to within 2^32 below it, from which one Newton
+// step lands on floor(√m) or one above it. A table of the top six bits gives 6 bits; two Newton
+// steps on the top 32 bits give 16, one on 64 bits all but the last few units, which a few
+// multiplications settle.
+u64 sqrt_estimate(u64 hi) {
+    // √(i + 16.5) · 2^13 for the top six bits 16 + i of a 32-bit value in [2^30, 2^32).
+    static const std::uint16_t first[48] = {
+        33276, 34270, 35235, 36175, 37091, 37985, 38858, 39712, 40548, 41368, 42171, 42959,
+        43733, 44494, 45242, 45977, 46702, 47415, 48117, 48809, 49492, 50166, 50830, 51486,
+        52134, 52773, 53405, 54030, 54647, 55258, 55862, 56459, 57051, 57636, 58215, 58789,
+        59357, 59919, 60477, 61029, 61576, 62119, 62657, 63190, 63719, 64243, 64763, 65279};
+    const u32 x = static_cast<u32>(hi >> 32);
+    u32 r = first[(x >> 26) - 16];
+    r = (r + x / r) >> 1;
+    r = (r + x / r) >> 1;
+    u64 s = u64{r} << 16;
+    s = (s + hi / s) >> 1;
+    const u64 most = 0xffffffff;
+    if (s > most) s = most;
+    while (s * s > hi) --s;
+    while (s < most && (s + 1) * (s + 1) <= hi) ++s;
+    return s << 32;
+}
+
 } // namespace
 
 struct soft_extended_impl {
@@ -137,8 +206,13 @@ struct soft_extended_impl {
 
     static soft_extended zero(bool neg) { return {neg, 0, 0, kind::finite}; }
     static soft_extended inf(bool neg) { return {neg, 0, 0, kind::inf}; }
-    // The x87's default NaN ("real indefinite") is negative.
-    static soft_extended nan(bool neg = true) { return {neg, 0, 0, kind::nan}; }
+    // The x87's default NaN ("real indefinite"), the result of an invalid operation.
+    static soft_extended default_nan() { return {true, 0, top_bit | quiet_bit, kind::nan}; }
+
+    static soft_extended quiet(soft_extended x) {
+        x.sig_ |= quiet_bit;
+        return x;
+    }
 
     // The value (-1)^neg · m · 2^(e − 127), rounded to nearest, ties to even, to the precision
     // and range of F. The lowest bit of m may stand for bits already dropped (sticky); the
@@ -184,7 +258,7 @@ struct soft_extended_impl {
     }
 
     static soft_extended add_magnitudes(bool neg, soft_extended x, soft_extended y) {
-        if (x.exp_ < y.exp_) std::swap(x, y);
+        if (x.exp_ < y.exp_) swap_values(x, y);
         const u128 mx{x.sig_, 0};
         const u128 my = shift_right_jam({y.sig_, 0}, x.exp_ - y.exp_);
         u128 s = add(mx, my);
@@ -199,7 +273,7 @@ struct soft_extended_impl {
 
     static soft_extended subtract_magnitudes(bool neg, soft_extended x, soft_extended y) {
         if (x.exp_ < y.exp_ || (x.exp_ == y.exp_ && x.sig_ < y.sig_)) {
-            std::swap(x, y);
+            swap_values(x, y);
             neg = !neg;
         }
         if (x.exp_ == y.exp_ && x.sig_ == y.sig_) return zero(false); // x − x is +0
@@ -212,8 +286,14 @@ struct soft_extended_impl {
     // A finite nonzero value: the operations' common case, the others are handled apart.
     static bool ordinary(soft_extended x) { return x.kind_ == kind::finite && x.sig_ != 0; }
 
+    // The result where x or y is a NaN, as the x87 picks it: the NaN operand, or of two the one
+    // with the larger significand, the positive one where they are equal; quieted. A quiet NaN
+    // always has the larger significand of a quiet and a signalling one.
     static soft_extended propagate(soft_extended x, soft_extended y) {
-        return x.is_nan() ? nan(x.neg_) : nan(y.neg_);
+        if (!y.is_nan()) return quiet(x);
+        if (!x.is_nan()) return quiet(y);
+        if (x.sig_ != y.sig_) return quiet(x.sig_ > y.sig_ ? x : y);
+        return quiet(x.neg_ ? y : x);
     }
 
     // The sum where an operand is zero, infinite or NaN. Zeros add to -0 only when both are
@@ -221,7 +301,7 @@ struct soft_extended_impl {
     static soft_extended add_special(soft_extended x, soft_extended y) {
         if (x.is_nan() || y.is_nan()) return propagate(x, y);
         if (x.is_inf() || y.is_inf()) {
-            if (x.is_inf() && y.is_inf() && x.neg_ != y.neg_) return nan();
+            if (x.is_inf() && y.is_inf() && x.neg_ != y.neg_) return default_nan();
             return x.is_inf() ? x : y;
         }
         if (x.is_zero() && y.is_zero()) return zero(x.neg_ && y.neg_);
@@ -231,16 +311,16 @@ struct soft_extended_impl {
     static soft_extended multiply_special(soft_extended x, soft_extended y) {
         if (x.is_nan() || y.is_nan()) return propagate(x, y);
         const bool neg = x.neg_ != y.neg_;
-        if (x.is_inf() || y.is_inf()) return x.is_zero() || y.is_zero() ? nan() : inf(neg);
+        if (x.is_inf() || y.is_inf()) return x.is_zero() || y.is_zero() ? default_nan() : inf(neg);
         return zero(neg);
     }
 
     static soft_extended divide_special(soft_extended x, soft_extended y) {
         if (x.is_nan() || y.is_nan()) return propagate(x, y);
         const bool neg = x.neg_ != y.neg_;
-        if (x.is_inf()) return y.is_inf() ? nan() : inf(neg);
+        if (x.is_inf()) return y.is_inf() ? default_nan() : inf(neg);
         if (y.is_inf()) return zero(neg);
-        if (y.is_zero()) return x.is_zero() ? nan() : inf(neg);
+        if (y.is_zero()) return x.is_zero() ? default_nan() : inf(neg);
         return zero(neg);
     }
 };
@@ -252,9 +332,11 @@ soft_extended::soft_extended(double v) noexcept {
     std::memcpy(&bits, &v, sizeof bits);
     neg_ = bits >> 63;
     const i32 biased = static_cast<i32>((bits >> 52) & 0x7ff);
-    const u64 frac = bits & ((u64{1} << 52) - 1);
+    const u64 frac = bits & double_fraction;
     if (biased == 0x7ff) {
         kind_ = frac ? kind::nan : kind::inf;
+        // A NaN's fraction becomes the top of the significand, quieted, as the x87 loads it.
+        if (frac) sig_ = top_bit | quiet_bit | frac << 11;
     } else if (biased == 0) {
         if (frac == 0) return;
         const int lz = clz64(frac);
@@ -269,7 +351,8 @@ soft_extended::soft_extended(double v) noexcept {
 soft_extended::operator double() const noexcept {
     u64 bits = u64{neg_} << 63;
     if (kind_ == kind::nan) {
-        bits |= u64{0x7ff8} << 48;
+        // The top of the fraction, quieted, as the x87 stores it.
+        bits |= u64{0x7ff} << 52 | u64{1} << 51 | ((sig_ >> 11) & double_fraction);
     } else if (kind_ == kind::inf) {
         bits |= u64{0x7ff} << 52;
     } else if (sig_ != 0) {
@@ -278,8 +361,7 @@ soft_extended::operator double() const noexcept {
             bits |= u64{0x7ff} << 52;
         } else if (r.sig_ != 0) {
             if (r.exp_ >= ieee_double::emin) {
-                bits |=
-                    static_cast<u64>(r.exp_ + 1023) << 52 | ((r.sig_ >> 11) & ((u64{1} << 52) - 1));
+                bits |= static_cast<u64>(r.exp_ + 1023) << 52 | ((r.sig_ >> 11) & double_fraction);
             } else {
                 bits |= r.sig_ >> (11 + ieee_double::emin - r.exp_);
             }
@@ -292,13 +374,29 @@ soft_extended::operator double() const noexcept {
 
 soft_extended soft_extended::from_parts(bool negative, std::int32_t exponent,
                                         std::uint64_t significand) noexcept {
+    // Far outside the range every value is zero or infinite; held there, the exponent leaves room
+    // for the normalisation's shift (up to 63) and the rounding's carry.
+    const i32 far = 1 << 20;
+    if (exponent < -far) exponent = -far;
+    if (exponent > far) exponent = far;
     return impl::round_pack<x87_extended>(negative, exponent, {significand, 0});
+}
+
+soft_extended soft_extended::nan(bool negative, std::uint64_t significand) noexcept {
+    significand |= top_bit;
+    if (significand == top_bit) significand |= quiet_bit;
+    return {negative, 0, significand, kind::nan};
 }
 
 soft_extended operator+(soft_extended x, soft_extended y) noexcept {
     if (!impl::ordinary(x) || !impl::ordinary(y)) return impl::add_special(x, y);
     return x.neg_ == y.neg_ ? impl::add_magnitudes(x.neg_, x, y)
                             : impl::subtract_magnitudes(x.neg_, x, y);
+}
+
+soft_extended operator-(soft_extended x, soft_extended y) noexcept {
+    if (x.is_nan() || y.is_nan()) return impl::propagate(x, y);
+    return x + -y;
 }
 
 soft_extended operator*(soft_extended x, soft_extended y) noexcept {
@@ -330,9 +428,9 @@ soft_extended operator/(soft_extended x, soft_extended y) noexcept {
 
 soft_extended sqrt(soft_extended x) noexcept {
     if (!impl::ordinary(x) || x.neg_) {
-        if (x.is_nan()) return impl::nan(x.neg_);
+        if (x.is_nan()) return impl::quiet(x);
         if (x.is_zero()) return x; // sqrt(-0) is -0
-        return x.neg_ ? impl::nan() : x;
+        return x.neg_ ? impl::default_nan() : x;
     }
     // x = m · 2^(2k) with m = significand · 2^63 or · 2^64 in [2^126, 2^128), so that
     // √m lies in [2^63, 2^64).
@@ -340,26 +438,8 @@ soft_extended sqrt(soft_extended x) noexcept {
     const u128 m = odd ? u128{x.sig_, 0} : u128{x.sig_ >> 1, x.sig_ << 63};
     const i32 e = (x.exp_ - 63 - (odd ? 64 : 63)) / 2 + 63;
 
-    // q = floor(√m): a double estimate raised above the root by more than its error, then one
-    // integer Newton step, which from above lands on the root or one past it.
-    const double estimate = std::sqrt(static_cast<double>(m.hi)) * 0x1p32;
-    const double margin = 0x1p16;
-    u64 q;
-    if (estimate >= 0x1p64 - margin) {
-        q = ~u64{0};
-    } else {
-        q = static_cast<u64>(estimate) + static_cast<u64>(margin);
-    }
-    if (m.hi < q) {
-        u64 r;
-        const u64 d = div128(m, q, &r);
-        q = (q >> 1) + (d >> 1) + (q & d & 1);
-    } // else the root is 2^64 − 1, where q already is
-    u128 sq = mul64(q, q);
-    while (m < sq) {
-        --q;
-        sq = mul64(q, q);
-    }
+    const u64 q = isqrt(m, sqrt_estimate(m.hi));
+    const u128 sq = mul64(q, q);
     // With r = m − q², the root is q + r/(q + √m): at least a half past q exactly when r > q,
     // and never exactly a half.
     const u128 r = sub(m, sq);
@@ -393,4 +473,9 @@ bool operator<(soft_extended x, soft_extended y) noexcept {
         return false;
     }
     return x.neg_ ? !less : less;
+}
+
+std::uint64_t soft_extended_isqrt(std::uint64_t hi, std::uint64_t lo,
+                                  std::uint64_t estimate) noexcept {
+    return isqrt({hi, lo}, estimate);
 }

@@ -6,6 +6,12 @@
 // exponent range (gradual underflow below 2^-16382, overflow to infinity from 2^16384); the
 // conversion to double rounds that value once more, to double's own precision and range, as the
 // x87 does when it stores a value. All exceptions are masked: no operation traps.
+//
+// NaNs are the x87's too, bit for bit: a NaN keeps its sign and its 64-bit significand (top bit
+// set; bit 62 set in a quiet NaN, clear in a signalling one). An operation quiets a signalling
+// operand; of two NaN operands it gives the one with the larger significand, the positive one
+// where they tie; an invalid operation gives the default NaN, negative with significand
+// 0xc000000000000000. Negation flips a NaN's sign and nothing else.
 #pragma once
 
 #include <cstdint>
@@ -14,23 +20,32 @@ class soft_extended {
   public:
     constexpr soft_extended() noexcept = default; // +0
 
-    // Exact, for every double: subnormals, signed zeros and infinities among them.
+    // Exact, for every double: subnormals, signed zeros and infinities among them. A NaN keeps
+    // its sign, and its fraction becomes the top of the significand, quieted, as the x87 loads it.
     soft_extended(double v) noexcept;
 
     // Rounded to nearest double, ties to even, into double's subnormal range or to infinity.
-    operator double() const noexcept;
+    // Explicit, so that the one rounding to double is visible where a value is stored. A NaN
+    // keeps its sign and the top 52 bits of its fraction, quieted, as the x87 stores it.
+    explicit operator double() const noexcept;
 
     // (-1)^negative · significand · 2^(exponent − 63), rounded to the format where it does not
     // fit (for the tests, which build values the double constructor cannot give).
     static soft_extended from_parts(bool negative, std::int32_t exponent,
                                     std::uint64_t significand) noexcept;
 
+    // The NaN with this sign and significand; the top bit is set, and where the fraction below
+    // it is zero (an infinity's bits) the quiet bit too. For the tests, which need signalling
+    // NaNs and payloads that no double gives.
+    static soft_extended nan(bool negative, std::uint64_t significand) noexcept;
+
     bool negative() const noexcept { return neg_; }
     bool is_zero() const noexcept { return kind_ == kind::finite && sig_ == 0; }
     bool is_inf() const noexcept { return kind_ == kind::inf; }
     bool is_nan() const noexcept { return kind_ == kind::nan; }
     // Of a finite nonzero value: the significand has its top bit set, and values below 2^-16382
-    // keep their exponent, with only the leading bits of the significand in use.
+    // keep their exponent, with only the leading bits of the significand in use. Of a NaN: its
+    // significand, as above.
     std::int32_t exponent() const noexcept { return exp_; }
     std::uint64_t significand() const noexcept { return sig_; }
 
@@ -39,7 +54,8 @@ class soft_extended {
         return x;
     }
     friend soft_extended operator+(soft_extended x, soft_extended y) noexcept;
-    friend soft_extended operator-(soft_extended x, soft_extended y) noexcept { return x + -y; }
+    // Not x + -y: a NaN operand keeps its sign.
+    friend soft_extended operator-(soft_extended x, soft_extended y) noexcept;
     friend soft_extended operator*(soft_extended x, soft_extended y) noexcept;
     friend soft_extended operator/(soft_extended x, soft_extended y) noexcept;
     friend soft_extended sqrt(soft_extended x) noexcept;
@@ -66,3 +82,9 @@ class soft_extended {
     bool neg_ = false;
     kind kind_ = kind::finite;
 };
+
+// floor(√(hi · 2^64 + lo)) for hi >= 2^62, from any first estimate of it (a poor one only costs
+// time): the integer square root behind sqrt, which starts it from its own estimate. Declared for
+// the tests, which give it deliberately crude ones.
+std::uint64_t soft_extended_isqrt(std::uint64_t hi, std::uint64_t lo,
+                                  std::uint64_t estimate) noexcept;

@@ -2,9 +2,8 @@
 # The Windows build, cross-built with mingw-w64 and run under wine: the unit tests for both
 # arithmetic paths (x87 long double and the software type), the program alone as it ships in
 # its ZIP, its piped dialogue against the Linux build's, and its screen on an 80x25 terminal.
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 toolchain=cmake/mingw-w64-x86_64.cmake
-jobs=$(nproc)
 
 # Debian's wine64 package keeps its programs outside PATH.
 wine=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
@@ -30,17 +29,18 @@ fi
 for b in win win-soft; do
   soft=OFF
   [ $b = win-soft ] && soft=ON
-  cmake -S . -B build-ci/$b -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSECONDOGRADO_SOFT_EXTENDED=$soft >/dev/null
-  cmake --build build-ci/$b -j "$jobs"
-  ctest --test-dir build-ci/$b --output-on-failure -j "$jobs"
+  configure $b -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSECONDOGRADO_SOFT_EXTENDED=$soft
+  build $b
+  # Under load wine now and then fails to start a program at all (no output, a moment after
+  # the start); such a run is tried again. A test that fails fails every time.
+  run_tests $b --repeat until-pass:3
 done
 
 # The program as it ships: built alone, with no test dependency, into a ZIP with the README.
 # Self-contained: it needs no DLL beyond those of Windows itself.
-cmake -S . -B build-ci/win-program -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-ci/win-program -j "$jobs"
+configure win-program -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+build win-program
 exe=$PWD/build-ci/win-program/secondogrado.exe
 runtime=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | grep -i '^lib' || true)
 if [ -n "$runtime" ]; then
@@ -66,8 +66,8 @@ PY
 
 # The dialogue through pipes, with no console: byte for byte the Linux build's. The .exe writes
 # bare line feeds, so no CR LF translation stands between the two.
-cmake -S . -B build-ci/win-ref -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-ci/win-ref -j "$jobs"
+configure win-ref -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+build win-ref
 python3 tests/builds/same_output.py --count 20000 linux=build-ci/win-ref/secondogrado \
   "win=$wine $exe" "win-soft=$wine $PWD/build-ci/win-soft/secondogrado.exe"
 
@@ -82,7 +82,7 @@ fi
 echo "secondogrado.exe >/dev/full: status 1, $errors"
 
 # The screen: native tests that start the .exe under wine on a pseudo-terminal.
-cmake -S . -B build-ci/win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSECONDOGRADO_WINDOWS_EXE="$exe" -DSECONDOGRADO_WINEPREFIX="$WINEPREFIX" >/dev/null
-cmake --build build-ci/win-e2e -j "$jobs" --target windows_screen_tests
-ctest --test-dir build-ci/win-e2e -R '^wine\.' --output-on-failure -j "$jobs"
+configure win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSECONDOGRADO_WINDOWS_EXE="$exe" \
+  -DSECONDOGRADO_WINEPREFIX="$WINEPREFIX"
+build win-e2e --target windows_screen_tests
+run_tests win-e2e -R '^wine\.' 

@@ -2,15 +2,14 @@
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer: each target runs for a bounded
 # time (FUZZ_SECONDS, 60 by default) from the seed corpus in tests/fuzz/corpus. New inputs go to
 # the build directory, never into the repository; an input that fails is kept there and shown.
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 seconds=${FUZZ_SECONDS:-60}
 dir=build-ci/fuzz
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cmake -S . -B $dir -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DSECONDOGRADO_SANITIZE=ON -DSECONDOGRADO_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-  >/dev/null
-cmake --build $dir -j "$(nproc)" --target fuzz_entry fuzz_dialogue
+configure fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DSECONDOGRADO_SANITIZE=ON -DSECONDOGRADO_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+build fuzz --target fuzz_entry fuzz_dialogue
 
 # The entry takes at most four characters; longer texts are tried too, as the oracle holds for
 # any text.

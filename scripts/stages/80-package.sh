@@ -2,10 +2,10 @@
 # Installing: `cmake --install` into a staging folder, then the Debian package built by CPack,
 # installed on this machine, its manual page looked up, the installed program run once through a
 # pipe with no terminal, and the package removed again, whatever happened.
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 dir=build-ci/pkg
-cmake -S . -B $dir -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build $dir -j "$(nproc)"
+configure pkg -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+build pkg
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $dir/CMakeCache.txt)
 
 # The manual page is valid roff: man renders it without a warning.

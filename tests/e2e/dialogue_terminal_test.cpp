@@ -26,65 +26,6 @@ using namespace e2e::dialogue;
 
 const std::string prog = SECONDOGRADO;
 
-using Cursor = std::pair<int, int>;
-const Cursor anywhere{0, 0};
-
-bool screen_matches(const Screen &s, const std::vector<std::string> &want, Cursor cursor) {
-    return s.rows() == screen_of(want) && (cursor == anywhere || s.cursor() == cursor);
-}
-
-// The whole screen as expected, the cursor too where one is given; or the rows that differ and
-// the screen.
-::testing::AssertionResult screen_is(const Screen &s, const std::vector<std::string> &want,
-                                     Cursor cursor = anywhere) {
-    if (screen_matches(s, want, cursor)) return ::testing::AssertionSuccess();
-    const std::vector<std::string> got = s.rows(), expected = screen_of(want);
-    auto r = ::testing::AssertionFailure();
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (got[i] != expected[i])
-            r << "row " << i + 1 << " reads \"" << got[i] << "\", expected \"" << expected[i]
-              << "\"\n";
-    if (cursor != anywhere && s.cursor() != cursor)
-        r << "cursor expected at row " << cursor.first << ", column " << cursor.second << "\n";
-    return r << s.dump();
-}
-
-// Waits for the whole screen (and the cursor) to read as expected. Output may arrive in pieces,
-// so the cursor is waited for together with the rows.
-::testing::AssertionResult wait_screen(Screen &s, const std::vector<std::string> &want,
-                                       Cursor cursor = anywhere) {
-    s.wait_for([&] { return screen_matches(s, want, cursor); });
-    return screen_is(s, want, cursor);
-}
-
-::testing::AssertionResult wait_key_mode(Screen &s) {
-    if (s.wait_key_mode()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the program does not wait for a key\n" << s.dump();
-}
-
-// Waits, as a person does, for the prompt on its row with the cursor right after it, then types
-// the keys.
-::testing::AssertionResult answer(Screen &s, int row, const std::string &shown,
-                                  const std::string &keys) {
-    const Cursor after{row, static_cast<int>(shown.size()) + 1};
-    if (!s.wait_for([&] { return s.row(row) == shown && s.cursor() == after; }))
-        return ::testing::AssertionFailure()
-               << "waiting for \"" << shown << "\" on row " << row << "\n"
-               << s.dump();
-    s.type(keys);
-    return ::testing::AssertionSuccess();
-}
-
-// The worked example up to the wait for the closing key.
-::testing::AssertionResult worked_example(Screen &s) {
-    for (const auto &[row, prompt, keys] :
-         {std::tuple(5, "a:", "1" + enter), std::tuple(6, "b:", "-3" + enter),
-          std::tuple(7, "c:", "2" + enter)})
-        if (auto r = answer(s, row, prompt, keys); !r) return r;
-    if (auto r = wait_screen(s, worked, {15, 1}); !r) return r;
-    return wait_key_mode(s);
-}
-
 // ---------------------------------------------------------------------------------------------
 // One pass, entry by entry, up to the closing key; then Escape ends it and the screen stays.
 
@@ -93,9 +34,7 @@ class OnePass : public ::testing::TestWithParam<Pass> {};
 TEST_P(OnePass, ScreenRowByRow) {
     const Pass &p = GetParam();
     Screen s({prog});
-    for (const Typed &t : p.typed) ASSERT_TRUE(answer(s, t.row, t.shown, t.keys));
-    ASSERT_TRUE(wait_screen(s, p.screen, p.cursor));
-    ASSERT_TRUE(wait_key_mode(s));
+    ASSERT_TRUE(typed_pass(s, p));
 
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
@@ -384,8 +323,7 @@ TEST(EndOfInput, CtrlDAtThePromptForC) {
 // holds nothing of the terminal.
 std::vector<std::string> piped_open(const std::string &lines) {
     return {"bash", "-c",
-            "exec \"$0\" < <(printf '" + lines + "'; exec sleep 120 </dev/null 2>/dev/null)",
-            prog};
+            "exec \"$0\" < <(printf '" + lines + "'; exec sleep 120 </dev/null 2>/dev/null)", prog};
 }
 
 TEST(RedirectedInput, LinesFromThePipeKeyFromTheTerminal) {

@@ -3,7 +3,8 @@
 // discriminant and the two roots, over random inputs weighted toward the cases where rounding is
 // hard: near-ties at 64 bits, ties created by the second rounding to double, cancellation in
 // b² − 4ac, results in or near double's subnormal range, overflow, square roots of near-squares,
-// signed zeros.
+// signed zeros, NaNs of both signs with their payloads (against the x87 bit for bit; MPFR has no
+// payloads). The integer square root is also checked against MPFR from crude first estimates.
 //
 // Usage: soft_diff [cases] (default 1000000, or SOFT_DIFF_CASES); SOFT_DIFF_SEED picks another
 // random sequence. Exit status 0 when every result agrees bit for bit.
@@ -23,10 +24,6 @@
 #include <string>
 #include <utility>
 
-#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
-#define WITH_X87 1
-#endif
-
 namespace {
 
 using u64 = std::uint64_t;
@@ -37,29 +34,39 @@ struct Parts {
     enum Kind { finite, inf, nan } kind = finite;
     bool neg = false;
     std::int32_t exp = 0; // of the leading bit; the significand has its top bit set
-    u64 sig = 0;          // 0 for zero
-
-    bool operator==(const Parts &o) const {
-        if (kind != o.kind) return false;
-        if (kind == nan) return true; // the sign of a NaN is checked against the x87 alone
-        return neg == o.neg && exp == o.exp && sig == o.sig;
-    }
+    u64 sig = 0;          // 0 for zero; of a NaN, its significand (unknown to MPFR: 0)
 };
+
+// The same number: what MPFR can tell, which knows no NaN signs or payloads.
+bool same_value(const Parts &x, const Parts &y) {
+    if (x.kind != y.kind) return false;
+    if (x.kind == Parts::nan) return true;
+    return x.neg == y.neg && x.exp == y.exp && x.sig == y.sig;
+}
+
+// The same bits, NaNs included: what the x87 gives.
+bool same_bits(const Parts &x, const Parts &y) {
+    return x.kind == y.kind && x.neg == y.neg && x.exp == y.exp && x.sig == y.sig;
+}
 
 std::string show(const Parts &p) {
     char buf[80];
-    if (p.kind == Parts::nan) return p.neg ? "-nan" : "nan";
     if (p.kind == Parts::inf) return p.neg ? "-inf" : "inf";
-    std::snprintf(buf, sizeof buf, "%s0x%016" PRIx64 "p%+d", p.neg ? "-" : "", p.sig, p.exp - 63);
+    if (p.kind == Parts::nan)
+        std::snprintf(buf, sizeof buf, "%snan(0x%016" PRIx64 ")", p.neg ? "-" : "", p.sig);
+    else
+        std::snprintf(buf, sizeof buf, "%s0x%016" PRIx64 "p%+d", p.neg ? "-" : "", p.sig,
+                      p.exp - 63);
     return buf;
 }
 
 Parts of(soft_extended x) {
     Parts p;
     p.neg = x.negative();
-    if (x.is_nan())
+    if (x.is_nan()) {
         p.kind = Parts::nan;
-    else if (x.is_inf())
+        p.sig = x.significand();
+    } else if (x.is_inf())
         p.kind = Parts::inf;
     else if (!x.is_zero()) {
         p.exp = x.exponent();
@@ -70,12 +77,45 @@ Parts of(soft_extended x) {
 
 soft_extended soft_of(const Parts &p) {
     if (p.kind == Parts::inf) return p.neg ? -soft_extended(HUGE_VAL) : soft_extended(HUGE_VAL);
-    if (p.kind == Parts::nan) return soft_extended(NAN);
+    if (p.kind == Parts::nan) return soft_extended::nan(p.neg, p.sig);
     return soft_extended::from_parts(p.neg, p.exp, p.sig);
 }
 
-#ifdef WITH_X87
-Parts of(long double x) {
+// The second reference: the x87 itself, through long double, where the target has it. Elsewhere
+// a stand-in of the same shape takes its place, and have_x87 says its results are not compared;
+// the rest of the test is the same on every target.
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+constexpr bool have_x87 = true;
+
+// Each operation done by the x87 on its own, as written: without the barrier the compiler merges
+// a negation into the next addition (r + −b becomes r − b) or a widening into the next operation
+// (a multiplication by a double in memory, which sees a signalling NaN before it is quieted);
+// the value is the same, but not a NaN's sign or the NaN picked.
+struct Hardware {
+    long double v = 0;
+
+    static long double settle(long double x) {
+        asm volatile("" : "+t"(x));
+        return x;
+    }
+    Hardware() = default;
+    Hardware(double d) : v(settle(d)) {}
+    static Hardware of(long double x) {
+        Hardware h;
+        h.v = settle(x);
+        return h;
+    }
+    explicit operator double() const { return static_cast<double>(v); }
+    friend Hardware operator-(Hardware x) { return of(-x.v); }
+    friend Hardware operator+(Hardware x, Hardware y) { return of(x.v + y.v); }
+    friend Hardware operator-(Hardware x, Hardware y) { return of(x.v - y.v); }
+    friend Hardware operator*(Hardware x, Hardware y) { return of(x.v * y.v); }
+    friend Hardware operator/(Hardware x, Hardware y) { return of(x.v / y.v); }
+    friend Hardware sqrt(Hardware x) { return of(std::sqrt(x.v)); }
+};
+
+Parts of(Hardware h) {
+    const long double x = h.v;
     unsigned char raw[sizeof x];
     std::memcpy(raw, &x, sizeof x);
     u64 sig;
@@ -87,6 +127,7 @@ Parts of(long double x) {
     const int e = se & 0x7fff;
     if (e == 0x7fff) {
         p.kind = (sig << 1) ? Parts::nan : Parts::inf;
+        if (p.kind == Parts::nan) p.sig = sig;
     } else if (sig != 0) {
         const int lz = __builtin_clzll(sig);
         p.sig = sig << lz;
@@ -95,12 +136,12 @@ Parts of(long double x) {
     return p;
 }
 
-long double x87_of(const Parts &p) {
+Hardware hardware_of(const Parts &p) {
     u64 sig = p.sig;
     int e = 0;
     if (p.kind != Parts::finite) {
         e = 0x7fff;
-        sig = p.kind == Parts::nan ? 0xc000000000000000 : 0x8000000000000000;
+        if (p.kind == Parts::inf) sig = 0x8000000000000000;
     } else if (sig != 0) {
         if (p.exp < -16382) {
             sig >>= -16382 - p.exp;
@@ -114,7 +155,29 @@ long double x87_of(const Parts &p) {
     std::memcpy(raw, &sig, 8);
     std::memcpy(raw + 8, &se, 2);
     std::memcpy(&x, raw, sizeof x);
-    return x;
+    return Hardware::of(x);
+}
+#else
+constexpr bool have_x87 = false;
+
+struct Hardware {
+    Hardware() = default;
+    Hardware(double) {}
+    explicit operator double() const { return 0; }
+    friend Hardware operator-(Hardware) { return {}; }
+    friend Hardware operator+(Hardware, Hardware) { return {}; }
+    friend Hardware operator-(Hardware, Hardware) { return {}; }
+    friend Hardware operator*(Hardware, Hardware) { return {}; }
+    friend Hardware operator/(Hardware, Hardware) { return {}; }
+    friend Hardware sqrt(Hardware) { return {}; }
+};
+
+Parts of(Hardware) {
+    return {};
+}
+
+Hardware hardware_of(const Parts &) {
+    return {};
 }
 #endif
 
@@ -202,7 +265,7 @@ double from_bits(u64 b) {
     return d;
 }
 
-bool same(double x, double y) {
+bool same_value(double x, double y) {
     return bits(x) == bits(y) || (std::isnan(x) && std::isnan(y));
 }
 
@@ -220,25 +283,26 @@ void report(const char *what, const std::string &inputs, const std::string &soft
 }
 
 std::string show(double d) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%a", d);
+    char buf[64];
+    if (std::isnan(d))
+        std::snprintf(buf, sizeof buf, "nan(0x%016" PRIx64 ")", bits(d));
+    else
+        std::snprintf(buf, sizeof buf, "%a", d);
     return buf;
 }
 
+// The software type's result against MPFR's value and, where there is one, the x87's bits.
 void expect(const char *what, const std::string &inputs, const Parts &soft, const Parts &mpfr,
-            const Parts *x87) {
+            const Parts &x87) {
     ++checks;
-    bool ok = soft == mpfr;
-    if (x87) ok = ok && soft == *x87 && (soft.kind != Parts::nan || soft.neg == x87->neg);
-    if (!ok) report(what, inputs, show(soft), show(mpfr), x87 ? show(*x87) : "-");
+    if (!same_value(soft, mpfr) || (have_x87 && !same_bits(soft, x87)))
+        report(what, inputs, show(soft), show(mpfr), have_x87 ? show(x87) : "-");
 }
 
-void expect(const char *what, const std::string &inputs, double soft, double mpfr,
-            const double *x87) {
+void expect(const char *what, const std::string &inputs, double soft, double mpfr, double x87) {
     ++checks;
-    bool ok = same(soft, mpfr);
-    if (x87) ok = ok && same(soft, *x87);
-    if (!ok) report(what, inputs, show(soft), show(mpfr), x87 ? show(*x87) : "-");
+    if (!same_value(soft, mpfr) || (have_x87 && bits(soft) != bits(x87)))
+        report(what, inputs, show(soft), show(mpfr), have_x87 ? show(x87) : "-");
 }
 
 void expect(const char *what, const std::string &inputs, bool soft, bool truth) {
@@ -250,46 +314,28 @@ void expect(const char *what, const std::string &inputs, bool soft, bool truth) 
 void check_operations(const Parts &px, const Parts &py) {
     const std::string in = show(px) + ", " + show(py);
     const soft_extended x = soft_of(px), y = soft_of(py);
+    const Hardware hx = hardware_of(px), hy = hardware_of(py);
     Mp mx, my, r;
     mp_set(mx, px);
     mp_set(my, py);
-#ifdef WITH_X87
-    const long double hx = x87_of(px), hy = x87_of(py);
-#endif
 
     struct Op {
         const char *name;
         soft_extended s;
         void (*mp)(Mp &, const Mp &, const Mp &);
-#ifdef WITH_X87
-        long double h;
-#endif
+        Hardware h;
     };
     const Op ops[] = {
-#ifdef WITH_X87
         {"add", x + y, mp_add, hx + hy},
         {"sub", x - y, mp_sub, hx - hy},
         {"mul", x * y, mp_mul, hx * hy},
         {"div", x / y, mp_div, hx / hy},
-#else
-        {"add", x + y, mp_add},
-        {"sub", x - y, mp_sub},
-        {"mul", x * y, mp_mul},
-        {"div", x / y, mp_div},
-#endif
     };
     for (const Op &op : ops) {
         op.mp(r, mx, my);
-        const Parts pm = of(r);
-#ifdef WITH_X87
-        const Parts ph = of(op.h);
-        const double dh = static_cast<double>(op.h);
-        expect(op.name, in, of(op.s), pm, &ph);
-        expect(op.name, in + " to double", static_cast<double>(op.s), mp_to_double(r), &dh);
-#else
-        expect(op.name, in, of(op.s), pm, nullptr);
-        expect(op.name, in + " to double", static_cast<double>(op.s), mp_to_double(r), nullptr);
-#endif
+        expect(op.name, in, of(op.s), of(r), of(op.h));
+        expect(op.name, in + " to double", static_cast<double>(op.s), mp_to_double(r),
+               static_cast<double>(op.h));
     }
 
     // The square root and the conversion of each operand, with its negation.
@@ -297,25 +343,16 @@ void check_operations(const Parts &px, const Parts &py) {
         const Parts &p = i == 0 ? px : py;
         const soft_extended s = i == 0 ? x : y;
         const Mp &m = i == 0 ? mx : my;
+        const Hardware h = i == 0 ? hx : hy;
         const std::string one = show(p);
-        mp_sqrt(r, m);
-#ifdef WITH_X87
         using std::sqrt;
-        const long double h = i == 0 ? hx : hy;
-        const Parts ph = of(sqrt(h)), pn = of(-h);
-        const double dh = static_cast<double>(sqrt(h)), d = static_cast<double>(h);
-        expect("sqrt", one, of(sqrt(s)), of(r), &ph);
-        expect("sqrt", one + " to double", static_cast<double>(sqrt(s)), mp_to_double(r), &dh);
-        expect("to double", one, static_cast<double>(s), mp_to_double(m), &d);
+        mp_sqrt(r, m);
+        expect("sqrt", one, of(sqrt(s)), of(r), of(sqrt(h)));
+        expect("sqrt", one + " to double", static_cast<double>(sqrt(s)), mp_to_double(r),
+               static_cast<double>(sqrt(h)));
+        expect("to double", one, static_cast<double>(s), mp_to_double(m), static_cast<double>(h));
         mpfr_neg(r.v, m.v, MPFR_RNDN);
-        expect("neg", one, of(-s), of(r), &pn);
-#else
-        expect("sqrt", one, of(sqrt(s)), of(r), nullptr);
-        expect("sqrt", one + " to double", static_cast<double>(sqrt(s)), mp_to_double(r), nullptr);
-        expect("to double", one, static_cast<double>(s), mp_to_double(m), nullptr);
-        mpfr_neg(r.v, m.v, MPFR_RNDN);
-        expect("neg", one, of(-s), of(r), nullptr);
-#endif
+        expect("neg", one, of(-s), of(r), of(-h));
     }
 
     const soft_extended zero;
@@ -323,36 +360,16 @@ void check_operations(const Parts &px, const Parts &py) {
     expect("x == y", in, x == y, mpfr_equal_p(mx.v, my.v));
     expect("x > 0", in, x > zero, mpfr_sgn(mx.v) > 0 && !mpfr_nan_p(mx.v));
     expect("x == 0", in, x == zero, mpfr_zero_p(mx.v));
-    expect("signbit", in, signbit(x), px.kind != Parts::nan && mpfr_signbit(mx.v));
+    expect("signbit", in, signbit(x), px.kind == Parts::nan ? px.neg : mpfr_signbit(mx.v) != 0);
 }
 
-// The discriminant and, where the stored d is not negative, both roots.
-void check_formulas(double a, double b, double c) {
-    const std::string in = show(a) + ", " + show(b) + ", " + show(c);
-    const soft_extended s = formulas::deter<soft_extended>(a, b, c);
-    Mp ma, mb, mc, four, t1, t2, t3, det;
+// Both roots from a stored d (NaN operands among them: the dialogue never makes one, the type
+// still gives the x87's bits).
+void check_roots(double a, double b, double d) {
+    const std::string in = show(a) + ", " + show(b) + ", d " + show(d);
+    Mp ma, mb, md, root, m, den, num, q;
     mp_d(ma, a);
     mp_d(mb, b);
-    mp_d(mc, c);
-    mp_d(four, 4.0);
-    mp_mul(t1, mb, mb);
-    mp_mul(t2, ma, four);
-    mp_mul(t3, t2, mc);
-    mp_sub(det, t1, t3);
-    const double d = static_cast<double>(s), dm = mp_to_double(det);
-#ifdef WITH_X87
-    const long double h = formulas::deter<long double>(a, b, c);
-    const Parts ph = of(h);
-    const double dh = static_cast<double>(h);
-    expect("deter", in, of(s), of(det), &ph);
-    expect("d", in, d, dm, &dh);
-#else
-    expect("deter", in, of(s), of(det), nullptr);
-    expect("d", in, d, dm, nullptr);
-#endif
-    if (!(d >= 0)) return;
-
-    Mp md, root, m, den, num, q;
     mp_d(md, d);
     mp_sqrt(root, md);
     mpfr_neg(m.v, mb.v, MPFR_RNDN);
@@ -363,15 +380,63 @@ void check_formulas(double a, double b, double c) {
     mp_add(num, root, m);
     mp_div(q, num, den);
     const double sol_b_m = mp_to_double(q);
-#ifdef WITH_X87
-    const double ha = formulas::root_minus<long double>(a, b, d);
-    const double hb = formulas::root_plus<long double>(a, b, d);
-    expect("sol_a", in, formulas::root_minus<soft_extended>(a, b, d), sol_a_m, &ha);
-    expect("sol_b", in, formulas::root_plus<soft_extended>(a, b, d), sol_b_m, &hb);
-#else
-    expect("sol_a", in, formulas::root_minus<soft_extended>(a, b, d), sol_a_m, nullptr);
-    expect("sol_b", in, formulas::root_plus<soft_extended>(a, b, d), sol_b_m, nullptr);
-#endif
+    expect("sol_a", in, formulas::root_minus<soft_extended>(a, b, d), sol_a_m,
+           formulas::root_minus<Hardware>(a, b, d));
+    expect("sol_b", in, formulas::root_plus<soft_extended>(a, b, d), sol_b_m,
+           formulas::root_plus<Hardware>(a, b, d));
+}
+
+// The widening of each coefficient, the discriminant and, where the stored d is not negative,
+// both roots.
+void check_formulas(double a, double b, double c) {
+    const std::string in = show(a) + ", " + show(b) + ", " + show(c);
+    for (const double v : {a, b, c}) {
+        Mp m;
+        mp_d(m, v);
+        expect("from double", show(v), of(soft_extended(v)), of(m), of(Hardware(v)));
+    }
+    const soft_extended s = formulas::deter<soft_extended>(a, b, c);
+    const Hardware h = formulas::deter<Hardware>(a, b, c);
+    Mp ma, mb, mc, four, t1, t2, t3, det;
+    mp_d(ma, a);
+    mp_d(mb, b);
+    mp_d(mc, c);
+    mp_d(four, 4.0);
+    mp_mul(t1, mb, mb);
+    mp_mul(t2, ma, four);
+    mp_mul(t3, t2, mc);
+    mp_sub(det, t1, t3);
+    const double d = static_cast<double>(s);
+    expect("deter", in, of(s), of(det), of(h));
+    expect("d", in, d, mp_to_double(det), static_cast<double>(h));
+    if (d >= 0) check_roots(a, b, d);
+}
+
+// floor(√m) from the integer square root, given a first estimate, against MPFR: m exact at 128
+// bits, its root rounded toward zero to 64.
+void check_isqrt(u128 m, u64 estimate) {
+    const u64 hi = static_cast<u64>(m >> 64), lo = static_cast<u64>(m);
+    mpfr_t mm, root;
+    mpfr_init2(mm, 128);
+    mpfr_init2(root, 64);
+    mpfr_set_uj_2exp(mm, hi, 64, MPFR_RNDN);
+    mpfr_t low;
+    mpfr_init2(low, 64);
+    mpfr_set_uj(low, lo, MPFR_RNDN);
+    mpfr_add(mm, mm, low, MPFR_RNDN);
+    mpfr_sqrt(root, mm, MPFR_RNDZ);
+    const u64 want = mpfr_get_uj(root, MPFR_RNDZ);
+    const u64 got = soft_extended_isqrt(hi, lo, estimate);
+    ++checks;
+    if (got != want) {
+        char in[80], g[24], w[24];
+        std::snprintf(in, sizeof in, "0x%016" PRIx64 "%016" PRIx64 ", estimate 0x%016" PRIx64, hi,
+                      lo, estimate);
+        std::snprintf(g, sizeof g, "0x%016" PRIx64, got);
+        std::snprintf(w, sizeof w, "0x%016" PRIx64, want);
+        report("isqrt", in, g, w, "");
+    }
+    mpfr_clears(mm, root, low, static_cast<mpfr_ptr>(nullptr));
 }
 
 // --- the inputs -------------------------------------------------------------------------------
@@ -611,6 +676,67 @@ double entry() {
     return std::strtod((s + e).c_str(), nullptr);
 }
 
+// A NaN of the extended format: either sign, quiet or signalling, a payload of any size, or one
+// equal to another NaN's, so that ties between two NaNs come up.
+Parts any_nan(const Parts *other = nullptr) {
+    Parts p;
+    p.kind = Parts::nan;
+    p.neg = coin();
+    if (other && other->kind == Parts::nan && rng() % 3 == 0) {
+        p.sig = other->sig;
+        return p;
+    }
+    const u64 quiet = u64{1} << 62;
+    u64 payload;
+    switch (rng() % 4) {
+    case 0:
+        payload = bits_of(3); // small: ties between two NaNs
+        break;
+    case 1:
+        payload = quiet - 1 - bits_of(2); // the largest below the quiet bit
+        break;
+    case 2:
+        payload = bits_of(62) & (~u64{0} << 11); // what a double NaN can carry
+        break;
+    default:
+        payload = bits_of(62);
+        break;
+    }
+    p.sig = u64{1} << 63 | payload;
+    if (coin())
+        p.sig |= quiet;
+    else if (payload == 0)
+        p.sig |= 1; // signalling needs a payload
+    return p;
+}
+
+// A double NaN: either sign, quiet or signalling, any payload.
+double nan_double() {
+    u64 b = u64{0x7ff} << 52 | (coin() ? u64{1} << 51 : 0);
+    b |= rng() % 3 == 0 ? bits_of(3) : bits_of(51);
+    if ((b & ((u64{1} << 52) - 1)) == 0) b |= 1;
+    if (coin()) b |= u64{1} << 63;
+    return from_bits(b);
+}
+
+// Any operand next to a NaN: a value, a zero, an infinity or another NaN.
+Parts beside_nan(const Parts &nan) {
+    switch (rng() % 4) {
+    case 0:
+        return any_nan(&nan);
+    case 1: {
+        Parts p;
+        p.kind = Parts::inf;
+        p.neg = coin();
+        return p;
+    }
+    case 2:
+        return special();
+    default:
+        return double_parts(double_at(between(-20, 20)));
+    }
+}
+
 double nonzero(double a) {
     return a == 0 ? 1.0 : a;
 }
@@ -638,9 +764,53 @@ void cancelling(double &a, double &b, double &c) {
     if (coin()) b = -b;
 }
 
+// A 128-bit radicand with its root in [2^63, 2^64), near a square or a tie or anywhere, and a
+// first estimate of the root from good to absurd.
+void isqrt_case() {
+    const u64 q = rng() | u64{1} << 63;
+    u128 m = static_cast<u128>(q) * q;
+    switch (rng() % 4) {
+    case 0: // q² − 1 … q² + 3
+        if (q != u64{1} << 63 || coin())
+            m += static_cast<u128>(between(q == u64{1} << 63 ? 0 : -1, 3));
+        break;
+    case 1: // near q² + q, the point where the root passes q + ½
+        m += q + static_cast<u128>(between(-2, 2));
+        break;
+    case 2: // (q + 1)² − 1 and a little below
+        m += 2 * static_cast<u128>(q) - static_cast<u128>(between(0, 2));
+        break;
+    default:
+        m = static_cast<u128>(rng() | u64{1} << 62) << 64 | rng();
+        break;
+    }
+    u64 estimate;
+    switch (rng() % 6) {
+    case 0:
+        estimate = rng() % 3 == 0 ? 0 : rng() % 2 ? ~u64{0} : u64{1} << 63;
+        break;
+    case 1:
+        estimate = rng();
+        break;
+    case 2:
+        estimate = q ^ (u64{1} << between(0, 63));
+        break;
+    case 3:
+        estimate = q + static_cast<u64>(between(-40, 40));
+        break;
+    case 4:
+        estimate = q >> between(1, 63);
+        break;
+    default:
+        estimate = q ^ bits_of(between(1, 64));
+        break;
+    }
+    check_isqrt(m, estimate);
+}
+
 void one_case() {
     double a, b, c;
-    switch (rng() % 16) {
+    switch (rng() % 19) {
     case 0:
         check_operations(double_parts(any_double()), double_parts(any_double()));
         break;
@@ -707,6 +877,29 @@ void one_case() {
         check_formulas(nonzero(double_at(between(-500, 500))), double_at(between(-500, 500)),
                        double_at(between(-500, 500)));
         break;
+    case 15: {
+        // NaN operands: one or two, of both signs and any payload, quiet and signalling.
+        const Parts x = any_nan(), y = beside_nan(x);
+        if (coin())
+            check_operations(x, y);
+        else
+            check_operations(y, x);
+        break;
+    }
+    case 16: {
+        // NaN coefficients and NaN discriminants, through the widening, the formulas and the
+        // rounding back to double.
+        a = entry(), b = entry(), c = entry();
+        double *const pick[] = {&a, &b, &c};
+        *pick[rng() % 3] = nan_double();
+        if (coin()) *pick[rng() % 3] = nan_double();
+        check_formulas(a, b, c);
+        check_roots(a, b, coin() ? nan_double() : std::fabs(entry()));
+        break;
+    }
+    case 17:
+        isqrt_case();
+        break;
     default:
         check_formulas(nonzero(any_double()), any_double(), any_double());
         break;
@@ -728,11 +921,7 @@ int main(int argc, char **argv) {
 
     for (long i = 0; i < cases; ++i) one_case();
 
-#ifdef WITH_X87
-    const char *refs = "MPFR and the x87";
-#else
-    const char *refs = "MPFR";
-#endif
+    const char *refs = have_x87 ? "MPFR and the x87" : "MPFR";
     std::printf("%ld cases, %ld checks against %s, seed %" PRIu64 ": %ld mismatches\n", cases,
                 checks, refs, seed, failures);
     return failures == 0 ? 0 : 1;

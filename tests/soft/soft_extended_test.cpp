@@ -5,9 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -50,7 +52,7 @@ constexpr u64 kOne = u64{1} << 63; // the significand of 1
 
 // --- widening and conversion back -----------------------------------------------------------
 
-TEST(SoftExtended, DaDoubleEsattoEIndietro) {
+TEST(SoftExtended, WideningFromDoubleIsExactAndRoundTrips) {
     const double values[] = {0.0,
                              -0.0,
                              1.0,
@@ -84,15 +86,15 @@ void PrintTo(const ToDouble &c, std::ostream *os) {
     *os << c.from;
 }
 
-class Arrotonda : public ::testing::TestWithParam<ToDouble> {};
+class RoundingToDouble : public ::testing::TestWithParam<ToDouble> {};
 
-TEST_P(Arrotonda, ADouble) {
+TEST_P(RoundingToDouble, GivesTheNearestDoubleTiesToEven) {
     const double d = static_cast<double>(ext(GetParam().from));
     EXPECT_EQ(bits(d), bits(GetParam().to)) << d;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tabella, Arrotonda,
+    Cases, RoundingToDouble,
     ::testing::Values(
         // Ties at 53 bits go to even; anything past the tie goes up.
         ToDouble{{false, 0, kOne | 0x400}, 1.0}, ToDouble{{false, 0, kOne | 0xc00}, 1 + 0x1p-51},
@@ -117,6 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Op { add, sub, mul, div };
 
+soft_extended apply(soft_extended x, Op op, soft_extended y) {
+    switch (op) {
+    case Op::add:
+        return x + y;
+    case Op::sub:
+        return x - y;
+    case Op::mul:
+        return x * y;
+    case Op::div:
+        return x / y;
+    }
+    return {};
+}
+
 struct Binary {
     V x;
     Op op;
@@ -128,27 +144,11 @@ void PrintTo(const Binary &c, std::ostream *os) {
     *os << c.x << " op" << static_cast<int>(c.op) << " " << c.y;
 }
 
-class Operazioni : public ::testing::TestWithParam<Binary> {};
+class BinaryOperation : public ::testing::TestWithParam<Binary> {};
 
-TEST_P(Operazioni, RisultatoArrotondatoA64Bit) {
+TEST_P(BinaryOperation, RoundsTheExactResultOnceTo64Bits) {
     const Binary &c = GetParam();
-    const soft_extended x = ext(c.x), y = ext(c.y);
-    soft_extended r;
-    switch (c.op) {
-    case Op::add:
-        r = x + y;
-        break;
-    case Op::sub:
-        r = x - y;
-        break;
-    case Op::mul:
-        r = x * y;
-        break;
-    case Op::div:
-        r = x / y;
-        break;
-    }
-    EXPECT_EQ(parts(r), c.result);
+    EXPECT_EQ(parts(apply(ext(c.x), c.op, ext(c.y))), c.result);
 }
 
 constexpr V one{false, 0, kOne};
@@ -161,7 +161,7 @@ constexpr V pow2(int e) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Esatti, Operazioni,
+    Exact, BinaryOperation,
     ::testing::Values(
         Binary{{false, 1, kOne | kOne >> 1},
                Op::mul,
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                {false, 0, kOne | 0x200}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Arrotondati, Operazioni,
+    Rounded, BinaryOperation,
     ::testing::Values(
         // (1 + 2^-32)² = 1 + 2^-31 + 2^-64: a tie, to even.
         Binary{{false, 0, kOne | u64{1} << 31},
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         Binary{one, Op::div, {false, 2, 0xe000000000000000}, {false, -3, 0x9249249249249249}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    LimitiDelFormato, Operazioni,
+    FormatLimits, BinaryOperation,
     ::testing::Values(
         // Past 2^16384: infinity is no V, so the top value times 1 stays and 2^16383 · 2 overflows
         // (see the test below); here the largest finite value survives a sum that rounds down.
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         Binary{{true, -9000, kOne}, Op::mul, pow2(-9000), minus_zero}));
 
 INSTANTIATE_TEST_SUITE_P(
-    ZeriConSegno, Operazioni,
+    SignedZeros, BinaryOperation,
     ::testing::Values(
         Binary{zero, Op::add, zero, zero}, Binary{minus_zero, Op::add, minus_zero, minus_zero},
         Binary{zero, Op::add, minus_zero, zero}, Binary{minus_zero, Op::add, zero, zero},
@@ -254,14 +254,14 @@ void PrintTo(const Root &c, std::ostream *os) {
     *os << c.x;
 }
 
-class Radice : public ::testing::TestWithParam<Root> {};
+class SquareRoot : public ::testing::TestWithParam<Root> {};
 
-TEST_P(Radice, ArrotondataA64Bit) {
+TEST_P(SquareRoot, RoundsTo64Bits) {
     EXPECT_EQ(parts(sqrt(ext(GetParam().x))), GetParam().root);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tabella, Radice,
+    Cases, SquareRoot,
     ::testing::Values(
         Root{{false, 3, 0x9000000000000000}, {false, 1, 0xc000000000000000}}, // √9 = 3
         Root{pow2(-1074), pow2(-537)}, Root{pow2(-16445), {false, -8223, 0xb504f333f9de6484}},
@@ -281,20 +281,299 @@ INSTANTIATE_TEST_SUITE_P(
         Root{{false, 1, 0xe6f077a8c3dc6dca}, {false, 0, 0xf325a24e31b39fa6}},   // t = 2
         Root{{false, 1, 0xbfb0da538135a2aa}, {false, 0, 0xdd862077061349ea}})); // t = 6
 
+// Integer square roots of near-squares from estimates good, poor and absurd: the result must not
+// depend on the estimate. Roots are checked by their definition, r² <= m < (r + 1)².
+
+// x² as hi · 2^64 + lo, in 32-bit halves so that it needs no 128-bit type.
+void square(u64 x, u64 &hi, u64 &lo) {
+    const u64 x0 = x & 0xffffffff, x1 = x >> 32;
+    const u64 p00 = x0 * x0, p01 = x0 * x1, p11 = x1 * x1;
+    const u64 mid = (p00 >> 32) + 2 * (p01 & 0xffffffff);
+    lo = (mid << 32) | (p00 & 0xffffffff);
+    hi = p11 + 2 * (p01 >> 32) + (mid >> 32);
+}
+
+// hi · 2^64 + lo + d for a small d of either sign.
+void offset(u64 &hi, u64 &lo, long long d) {
+    const u64 before = lo;
+    lo += static_cast<u64>(d);
+    if (d > 0 && lo < before) ++hi;
+    if (d < 0 && lo > before) --hi;
+}
+
+TEST(IntegerSquareRoot, IsTheFloorFromAnyEstimate) {
+    std::uint64_t state = 0x9e3779b97f4a7c15;
+    auto next = [&state] { // xorshift64*: a fixed sequence on every target
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 0x2545f4914f6cdd1d;
+    };
+    std::vector<u64> roots = {kOne,        kOne + 1,           ~u64{0},
+                              ~u64{0} - 1, 0xb504f333f9de6484, 0xddb3d742c265539e};
+    for (int i = 0; i < 200; ++i) roots.push_back(next() | kOne);
+    for (const u64 q : roots) {
+        u64 sq_hi, sq_lo;
+        square(q, sq_hi, sq_lo);
+        // q² − 1 (root q − 1), q², q² + 1, q² + q (just below the tie), (q + 1)² − 1 = q² + 2q.
+        const long long below = q == kOne ? 0 : -1; // 2^126 − 1 is outside the domain
+        for (const long long d : {below, 0LL, 1LL, 2LL}) {
+            u64 hi = sq_hi, lo = sq_lo;
+            offset(hi, lo, d);
+            const u64 root = d < 0 ? q - 1 : q;
+            const u64 estimates[] = {0,
+                                     1,
+                                     kOne,
+                                     ~u64{0},
+                                     q,
+                                     q - 1,
+                                     q / 2,
+                                     q >> 32,
+                                     q - 65536,
+                                     q + (q < ~u64{0}),
+                                     next(),
+                                     next() | kOne,
+                                     q ^ (u64{1} << 40),
+                                     q ^ 0xffff};
+            for (const u64 e : estimates)
+                EXPECT_EQ(soft_extended_isqrt(hi, lo, e), root)
+                    << std::hex << "m = " << hi << ":" << lo << ", estimate " << e;
+        }
+        // q² + q and q² + 2q = (q + 1)² − 1, the top of q's range.
+        for (int times = 1; times <= 2; ++times) {
+            u64 hi = sq_hi, lo = sq_lo;
+            for (int t = 0; t < times; ++t) {
+                lo += q;
+                if (lo < q) ++hi;
+            }
+            for (const u64 e : {u64{0}, ~u64{0}, q + 1, q / 3 * 2, next()})
+                EXPECT_EQ(soft_extended_isqrt(hi, lo, e), q)
+                    << std::hex << "m = " << hi << ":" << lo << ", estimate " << e;
+        }
+    }
+    // The ends of the domain.
+    EXPECT_EQ(soft_extended_isqrt(~u64{0}, ~u64{0}, 0), ~u64{0});
+    EXPECT_EQ(soft_extended_isqrt(~u64{0}, ~u64{0}, kOne), ~u64{0});
+    EXPECT_EQ(soft_extended_isqrt(u64{1} << 62, 0, ~u64{0}), kOne);
+}
+
+// --- NaNs, bit for bit as the x87 gives them ------------------------------------------------
+
+constexpr u64 kQuiet = u64{1} << 62;       // the quiet bit of a NaN's significand
+constexpr u64 kDefaultNan = kOne | kQuiet; // the x87's default NaN, negative
+
+struct Nan {
+    bool neg;
+    u64 sig;
+};
+
+bool operator==(const Nan &x, const Nan &y) {
+    return x.neg == y.neg && x.sig == y.sig;
+}
+
+std::ostream &operator<<(std::ostream &os, const Nan &n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%snan(0x%016llx)", n.neg ? "-" : "",
+                  static_cast<unsigned long long>(n.sig));
+    return os << buf;
+}
+
+Nan nan_of(soft_extended x) {
+    EXPECT_TRUE(x.is_nan());
+    return {x.negative(), x.significand()};
+}
+
+soft_extended nan(Nan n) {
+    return soft_extended::nan(n.neg, n.sig);
+}
+
+// An operand: a NaN, or a finite value, or an infinity.
+struct Operand {
+    enum { value, nan, inf } kind;
+    V v;
+    Nan n;
+};
+
+Operand num(V v) {
+    return {Operand::value, v, {}};
+}
+Operand qnan(bool neg, u64 payload) {
+    return {Operand::nan, {}, {neg, kOne | kQuiet | payload}};
+}
+Operand snan(bool neg, u64 payload) { // payload != 0
+    return {Operand::nan, {}, {neg, kOne | payload}};
+}
+Operand infinity(bool neg) {
+    return {Operand::inf, {}, {neg, 0}};
+}
+
+soft_extended make(const Operand &o) {
+    switch (o.kind) {
+    case Operand::nan:
+        return nan(o.n);
+    case Operand::inf:
+        return soft_extended(o.n.neg ? -HUGE_VAL : HUGE_VAL);
+    default:
+        return ext(o.v);
+    }
+}
+
+std::ostream &operator<<(std::ostream &os, const Operand &o) {
+    if (o.kind == Operand::nan) return os << o.n;
+    if (o.kind == Operand::inf) return os << (o.n.neg ? "-inf" : "inf");
+    return os << o.v;
+}
+
+struct NanOperation {
+    Operand x;
+    Op op;
+    Operand y;
+    Nan result;
+};
+
+void PrintTo(const NanOperation &c, std::ostream *os) {
+    *os << c.x << " op" << static_cast<int>(c.op) << " " << c.y;
+}
+
+class NanResult : public ::testing::TestWithParam<NanOperation> {};
+
+TEST_P(NanResult, IsTheOneTheX87Gives) {
+    const NanOperation &c = GetParam();
+    EXPECT_EQ(nan_of(apply(make(c.x), c.op, make(c.y))), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneNan, NanResult,
+    ::testing::Values(
+        // The NaN as it is, whichever side it is on: subtraction does not negate it.
+        NanOperation{num(one), Op::sub, qnan(false, 5), {false, kOne | kQuiet | 5}},
+        NanOperation{num(one), Op::sub, qnan(true, 5), {true, kOne | kQuiet | 5}},
+        NanOperation{qnan(true, 5), Op::sub, num(one), {true, kOne | kQuiet | 5}},
+        NanOperation{num(minus_one), Op::add, qnan(true, 7), {true, kOne | kQuiet | 7}},
+        NanOperation{num(zero), Op::sub, qnan(false, 0), {false, kDefaultNan}},
+        // A signalling NaN is quieted, its payload kept.
+        NanOperation{snan(false, 0x1234), Op::add, num(one), {false, kOne | kQuiet | 0x1234}},
+        NanOperation{num(one), Op::sub, snan(true, 1), {true, kOne | kQuiet | 1}},
+        // A NaN comes before an invalid operation: 0 · NaN, ∞ − NaN, 0 / NaN are that NaN.
+        NanOperation{num(zero), Op::mul, snan(true, 9), {true, kOne | kQuiet | 9}},
+        NanOperation{infinity(false), Op::sub, qnan(false, 3), {false, kOne | kQuiet | 3}},
+        NanOperation{qnan(false, 3), Op::div, num(zero), {false, kOne | kQuiet | 3}},
+        NanOperation{num(zero), Op::div, qnan(true, 3), {true, kOne | kQuiet | 3}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoNans, NanResult,
+    ::testing::Values(
+        // The larger significand, whatever the signs and the order.
+        NanOperation{qnan(false, 1), Op::add, qnan(true, 2), {true, kOne | kQuiet | 2}},
+        NanOperation{qnan(true, 2), Op::mul, qnan(false, 1), {true, kOne | kQuiet | 2}},
+        NanOperation{qnan(false, 1), Op::sub, qnan(true, 2), {true, kOne | kQuiet | 2}},
+        // Equal significands: the positive one.
+        NanOperation{qnan(true, 4), Op::add, qnan(false, 4), {false, kOne | kQuiet | 4}},
+        NanOperation{qnan(false, 4), Op::sub, qnan(true, 4), {false, kOne | kQuiet | 4}},
+        NanOperation{qnan(true, 4), Op::div, qnan(true, 4), {true, kOne | kQuiet | 4}},
+        // A quiet NaN over a signalling one, even where the payload below the quiet bit is
+        // smaller; of two signalling NaNs the larger, quieted.
+        NanOperation{snan(false, kQuiet - 1), Op::add, qnan(true, 0), {true, kDefaultNan}},
+        NanOperation{qnan(false, 0), Op::mul, snan(true, kQuiet - 1), {false, kDefaultNan}},
+        NanOperation{snan(false, 6), Op::sub, snan(true, 8), {true, kOne | kQuiet | 8}},
+        NanOperation{snan(true, 6), Op::div, snan(false, 6), {false, kOne | kQuiet | 6}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    InvalidOperations, NanResult,
+    ::testing::Values(NanOperation{infinity(false), Op::sub, infinity(false), {true, kDefaultNan}},
+                      NanOperation{infinity(true), Op::add, infinity(false), {true, kDefaultNan}},
+                      NanOperation{num(zero), Op::mul, infinity(true), {true, kDefaultNan}},
+                      NanOperation{num(minus_zero), Op::div, num(zero), {true, kDefaultNan}},
+                      NanOperation{infinity(true), Op::div, infinity(true), {true, kDefaultNan}}));
+
+TEST(SoftExtended, SquareRootAndNegationOfNans) {
+    EXPECT_EQ(nan_of(sqrt(nan({true, kOne | 3}))), (Nan{true, kOne | kQuiet | 3}));
+    EXPECT_EQ(nan_of(sqrt(nan({false, kOne | kQuiet | 3}))), (Nan{false, kOne | kQuiet | 3}));
+    EXPECT_EQ(nan_of(sqrt(soft_extended(-2.0))), (Nan{true, kDefaultNan}));
+    // Negation flips the sign alone: a signalling NaN stays signalling.
+    EXPECT_EQ(nan_of(-nan({false, kOne | 3})), (Nan{true, kOne | 3}));
+    // A significand without its top bit gets it; one with no fraction, the quiet bit too.
+    EXPECT_EQ(nan_of(nan({false, 3})), (Nan{false, kOne | 3}));
+    EXPECT_EQ(nan_of(nan({false, kOne})), (Nan{false, kDefaultNan}));
+    EXPECT_EQ(nan_of(nan({true, 0})), (Nan{true, kDefaultNan}));
+}
+
+double from_bits(u64 b) {
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+}
+
+TEST(SoftExtended, NanConversionsKeepSignAndPayloadAsTheX87Does) {
+    // From double: the fraction moves to the top of the significand, quieted.
+    const struct {
+        u64 from;
+        Nan to;
+    } widen[] = {
+        {0x7ff0000000000001, {false, kOne | kQuiet | u64{1} << 11}}, // signalling
+        {0xfff8000000000000, {true, kDefaultNan}},                   // double's default NaN
+        {0x7fffffffffffffff, {false, ~u64{0} << 11}},
+        {0xfff4000000000abc, {true, kOne | kQuiet | u64{0x4000000000abc} << 11}},
+    };
+    for (const auto &c : widen) EXPECT_EQ(nan_of(soft_extended(from_bits(c.from))), c.to);
+    // To double: the top 52 bits of the fraction, quieted; the 11 below are dropped.
+    const struct {
+        Nan from;
+        u64 to;
+    } narrow[] = {
+        {{true, kOne | 0x7ff}, 0xfff8000000000000},
+        {{false, kOne | kQuiet | u64{0xabc} << 11 | 0x7ff}, 0x7ff8000000000abc},
+        {{false, kOne | u64{1} << 11}, 0x7ff8000000000001},
+        {{true, ~u64{0}}, 0xffffffffffffffff},
+    };
+    for (const auto &c : narrow) EXPECT_EQ(bits(static_cast<double>(nan(c.from))), c.to) << c.from;
+    // Through the extended type and back, a quiet double NaN is unchanged.
+    for (const u64 b : {u64{0x7ff8000000000000}, u64{0xfffc0000deadbeef}})
+        EXPECT_EQ(bits(static_cast<double>(soft_extended(from_bits(b)))), b);
+}
+
+// --- from_parts with exponents far outside the format ----------------------------------------
+
+TEST(SoftExtended, FromPartsFarOutsideTheRangeGivesZeroOrInfinity) {
+    // The significand is normalised by up to 63 places, the exponent with it; near the ends of
+    // int32 that must neither overflow nor wrap around.
+    const struct {
+        bool neg;
+        std::int32_t exp;
+        u64 sig;
+    } zeros[] = {{false, INT32_MIN, 1},      {true, INT32_MIN, 1},      {false, INT32_MIN, ~u64{0}},
+                 {false, INT32_MIN + 62, 1}, {true, INT32_MIN + 63, 3}, {false, -16447, ~u64{0}},
+                 {false, -16383 - 64, kOne}, {false, INT32_MAX, 0}};
+    for (const auto &c : zeros) {
+        const soft_extended x = soft_extended::from_parts(c.neg, c.exp, c.sig);
+        EXPECT_TRUE(x.is_zero()) << c.exp << " " << c.sig;
+        EXPECT_EQ(signbit(x), c.neg);
+    }
+    for (const std::int32_t e : {INT32_MAX, INT32_MAX - 63, 16384 + 63, 1 << 20, (1 << 20) + 1}) {
+        const soft_extended x = soft_extended::from_parts(true, e, 1);
+        EXPECT_TRUE(x.is_inf() && x.negative()) << e;
+    }
+    // Just inside the ends of the format, after the shift.
+    EXPECT_EQ(parts(soft_extended::from_parts(false, -16382, 1)), pow2(-16445));
+    EXPECT_EQ(parts(soft_extended::from_parts(false, 16383 + 63, 1)), pow2(16383));
+}
+
 // --- what the dialogue relies on: signs, comparisons, no traps ------------------------------
 
-TEST(SoftExtended, DoppioArrotondamentoComeLx87) {
+TEST(SoftExtended, RoundsTwiceOnTheWayToDoubleAsTheX87Does) {
     // 1 + 2^-52 + 2^-53 − 2^-70 rounds to 64 bits as 1 + 2^-52 + 2^-53, a tie at 53 bits that
     // then goes to even: 1 + 2^-51, where one rounding of the exact sum would give 1 + 2^-52.
-    const double s = soft_extended(1 + 0x1p-52) + soft_extended(0x1p-53 - 0x1p-70);
+    const double s =
+        static_cast<double>(soft_extended(1 + 0x1p-52) + soft_extended(0x1p-53 - 0x1p-70));
     EXPECT_EQ(s, 1 + 0x1p-51);
     // The same among the subnormals: 1.5 units of 2^-1074 less a trifle is 1.5 units at 64
     // bits, and that tie goes to 2 units.
-    const double t = ext({false, -1074, kOne | kOne >> 1}) + ext({true, -1200, kOne});
+    const double t =
+        static_cast<double>(ext({false, -1074, kOne | kOne >> 1}) + ext({true, -1200, kOne}));
     EXPECT_EQ(t, 0x1p-1073);
 }
 
-TEST(SoftExtended, OltreIlDoubleMaNonOltreIlFormato) {
+TEST(SoftExtended, GoesBeyondDoubleButNotBeyondTheFormat) {
     // DBL_MAX · 2 is finite here, as on the x87; back below DBL_MAX it is exact again.
     const soft_extended big = soft_extended(DBL_MAX) * soft_extended(2.0);
     EXPECT_EQ(static_cast<double>(big), HUGE_VAL);
@@ -303,7 +582,7 @@ TEST(SoftExtended, OltreIlDoubleMaNonOltreIlFormato) {
     EXPECT_TRUE((ext({true, 16383, ~u64{0}}) - ext(pow2(16383 - 64))).is_inf());
 }
 
-TEST(SoftExtended, ConfrontiENegazione) {
+TEST(SoftExtended, ComparesExactlyAndNegates) {
     const soft_extended z(0.0), mz(-0.0), a(1.5), b(-2.0), inf(HUGE_VAL);
     const soft_extended nan = z / z;
     EXPECT_TRUE(z == mz);
@@ -322,7 +601,7 @@ TEST(SoftExtended, ConfrontiENegazione) {
     EXPECT_EQ(static_cast<double>(-a), -1.5);
 }
 
-TEST(SoftExtended, InfinitiENaNSenzaTrappole) {
+TEST(SoftExtended, InfinitiesAndInvalidOperationsDoNotTrap) {
     const soft_extended z(0.0), one_(1.0), inf(HUGE_VAL);
     EXPECT_TRUE((inf - inf).is_nan());
     EXPECT_TRUE((z * inf).is_nan());

@@ -27,8 +27,11 @@ using namespace std::chrono_literals;
 const std::string wine = SECONDOGRADO_WINE;
 const std::string exe = SECONDOGRADO_EXE;
 
-// Wine starts slowly, the more so on a busy machine.
+// Wine starts slowly, the more so on a busy machine. Wine's console takes the terminal out of its
+// line mode only when the program first reads; keys typed before that would be the terminal's
+// own line input.
 constexpr std::chrono::milliseconds kWine = 60s;
+const Pace wine_pace{kWine, true};
 
 // The build's own prefix, made before the tests; no display, so nothing opens a window.
 const e2e::Env env = {{"WINEPREFIX", SECONDOGRADO_WINEPREFIX},
@@ -78,30 +81,6 @@ std::string windows_path(std::string p) {
     return "Z:" + p;
 }
 
-bool wait_screen(Screen &s, const std::vector<std::string> &want) {
-    return s.wait_for([&] { return s.rows() == screen_of(want); }, kWine);
-}
-
-// Waits for the prompt on its row with the cursor right after it, then types the keys. Wine's
-// console takes the terminal out of its line mode only when the program first reads; keys typed
-// before that would be the terminal's own line input.
-void answer(Screen &s, int row, const std::string &shown, const std::string &keys) {
-    ASSERT_TRUE(s.wait_row(row, shown, kWine) &&
-                s.wait_cursor(row, static_cast<int>(shown.size()) + 1, kWine) &&
-                s.wait_key_mode(kWine))
-        << "waiting for \"" << shown << "\" on row " << row << "\n"
-        << s.dump();
-    s.type(keys);
-}
-
-// The worked example, up to the wait for the closing key with the cursor on row 15.
-void worked_example(Screen &s) {
-    answer(s, 5, "a:", "1" + enter);
-    answer(s, 6, "b:", "-3" + enter);
-    answer(s, 7, "c:", "2" + enter);
-    ASSERT_TRUE(wait_screen(s, worked) && s.wait_cursor(15, 1, kWine)) << s.dump();
-}
-
 // ---------------------------------------------------------------------------------------------
 // One pass, entry by entry, up to the closing key; then Escape ends it and the screen stays.
 
@@ -110,16 +89,11 @@ class OnePass : public ::testing::TestWithParam<Pass> {};
 TEST_P(OnePass, ScreenRowByRow) {
     const Pass &p = GetParam();
     Screen s({wine, exe}, env);
-    for (const Typed &t : p.typed) {
-        answer(s, t.row, t.shown, t.keys);
-        if (HasFatalFailure()) return;
-    }
-    ASSERT_TRUE(wait_screen(s, p.screen) && s.wait_cursor(p.cursor.first, p.cursor.second, kWine))
-        << s.dump();
+    ASSERT_TRUE(typed_pass(s, p, wine_pace));
 
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
-    EXPECT_EQ(s.rows(), screen_of(p.screen)) << s.dump();
+    EXPECT_TRUE(screen_is(s, p.screen));
 }
 
 // This console's own passes, run after those of every console.
@@ -142,18 +116,17 @@ INSTANTIATE_TEST_SUITE_P(Dialogue, OnePass,
 
 TEST(ClosingKey, SpaceStartsACleanPass) {
     Screen s({wine, exe}, env);
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s, wine_pace));
     s.type(" ");
-    ASSERT_TRUE(wait_screen(s, concat(head, {"a:"})) && s.wait_cursor(5, 3, kWine)) << s.dump();
+    ASSERT_TRUE(wait_screen(s, concat(head, {"a:"}), {5, 3}, wine_pace));
 
-    answer(s, 5, "a:", "1" + enter);
-    answer(s, 6, "b:", "2" + enter);
-    answer(s, 7, "c:", "1" + enter);
-    ASSERT_TRUE(wait_screen(s, concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero,
-                                             "s1=s2=-1.000000", "", menu1, menu2})) &&
-                s.wait_cursor(14, 1, kWine))
-        << s.dump();
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter, wine_pace));
+    ASSERT_TRUE(answer(s, 6, "b:", "2" + enter, wine_pace));
+    ASSERT_TRUE(answer(s, 7, "c:", "1" + enter, wine_pace));
+    ASSERT_TRUE(wait_screen(s,
+                            concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero,
+                                          "s1=s2=-1.000000", "", menu1, menu2}),
+                            {14, 1}, wine_pace));
     s.type("q");
     EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
 }
@@ -162,20 +135,19 @@ TEST(ClosingKey, SpaceStartsACleanPass) {
 // the new pass's a takes them at once, with no echo, so b: follows on the same row.
 TEST(ClosingKey, PendingCharactersGoToTheNextPass) {
     Screen s({wine, exe}, env);
-    answer(s, 5, "a:", "1" + enter);
-    answer(s, 6, "b:", "-3" + enter);
-    answer(s, 7, "c:", "2.5e1" + enter);
-    ASSERT_TRUE(wait_screen(s, concat(head, {"a:1", "b:-3", "c:2.5e1", "d=-1.000000", d_neg, "",
-                                             menu1, menu2})) &&
-                s.wait_cursor(13, 1, kWine))
-        << s.dump();
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter, wine_pace));
+    ASSERT_TRUE(answer(s, 6, "b:", "-3" + enter, wine_pace));
+    ASSERT_TRUE(answer(s, 7, "c:", "2.5e1" + enter, wine_pace));
+    ASSERT_TRUE(wait_screen(
+        s, concat(head, {"a:1", "b:-3", "c:2.5e1", "d=-1.000000", d_neg, "", menu1, menu2}),
+        {13, 1}, wine_pace));
     s.type(" ");
-    answer(s, 5, "a:b:", "-3" + enter);
-    answer(s, 6, "c:", "2" + enter);
-    ASSERT_TRUE(wait_screen(s, concat(head, {"a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
-                                             "s2=2.000000", "", menu1, menu2})) &&
-                s.wait_cursor(14, 1, kWine))
-        << s.dump();
+    ASSERT_TRUE(answer(s, 5, "a:b:", "-3" + enter, wine_pace));
+    ASSERT_TRUE(answer(s, 6, "c:", "2" + enter, wine_pace));
+    ASSERT_TRUE(wait_screen(s,
+                            concat(head, {"a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
+                                          "s2=2.000000", "", menu1, menu2}),
+                            {14, 1}, wine_pace));
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
 }
@@ -197,8 +169,7 @@ class OtherKeyEnds : public ::testing::TestWithParam<OtherKey> {};
 TEST_P(OtherKeyEnds, ScreenKeptAndNothingLeftOver) {
     Screen s = shell("\"$0\" \"$1\"; echo \"status=$?\"; IFS= read -r rest; "
                      "printf 'rest=[%s]\\n' \"$rest\" | cat -v");
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s, wine_pace));
     s.type(GetParam().bytes);
     ASSERT_TRUE(s.wait_row(15, "status=0", kWine)) << s.dump();
     EXPECT_EQ(s.rows(), screen_of(concat(worked, {"status=0"}))) << s.dump();
@@ -230,8 +201,7 @@ class CodePage : public ::testing::TestWithParam<int> {};
 TEST_P(CodePage, DegreeAndSquaredShowAndTheCodePageStays) {
     const std::string cp = std::to_string(GetParam());
     Screen s({wine, "cmd", "/c", "chcp " + cp + " >nul & " + windows_path(exe) + " & chcp"}, env);
-    worked_example(s);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(worked_example(s, wine_pace));
     s.type(key::escape);
     ASSERT_TRUE(s.wait_text("Active code page", kWine)) << s.dump();
     EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
@@ -247,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Console, CodePage, ::testing::Values(437, 850, 1252, 65
 // key reaches the console as it does on Windows.)
 TEST(EndOfInput, CtrlZAndEnterEndTheDialogue) {
     Screen s = shell("stty susp undef; \"$0\" \"$1\"; echo \"status=$?\"");
-    answer(s, 5, "a:", "1" + enter);
-    answer(s, 6, "b:", std::string(key::ctrl_z) + enter);
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter, wine_pace));
+    ASSERT_TRUE(answer(s, 6, "b:", std::string(key::ctrl_z) + enter, wine_pace));
     ASSERT_TRUE(s.wait_text("status=", kWine)) << s.dump();
     EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
     const std::vector<std::string> rows = s.rows();

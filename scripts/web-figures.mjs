@@ -1,0 +1,60 @@
+#!/usr/bin/env node
+// The web page's figures: the size of what a visit loads (each file gzipped at level 9, as a
+// host would send it), and the time from navigation to the first prompt on the screen in
+// headless Chromium, the median of RUNS visits, each in a fresh context (nothing cached). The
+// goals (under 250 KB gzip, under 300 ms) are reported, not enforced: times depend on the machine.
+//
+//   node scripts/web-figures.mjs [RUNS]     (10 unless given; the site in build-web, or
+//                                            SECONDOGRADO_WEB_BUILD)
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { gzipSync } from "node:zlib";
+import { launchChromium, serveSite, siteDir } from "../tests/web/site.mjs";
+
+const runs = Number(process.argv[2] ?? 10);
+const page = ["index.html", "main.js", "program.js", "tty.js", "wasi.js", "xterm.mjs", "xterm.css"];
+const gz = (f) => gzipSync(readFileSync(path.join(siteDir, f)), { level: 9 }).length;
+const kb = (n) => (n / 1000).toFixed(1) + " KB";
+
+console.log("gzip sizes:");
+let shared = 0;
+for (const f of page) {
+  shared += gz(f);
+  console.log(`  ${f.padEnd(28)} ${kb(gz(f))}`);
+}
+for (const [wait, module] of [["JSPI", "secondogrado.wasm"], ["asyncify", "secondogrado-asyncify.wasm"]]) {
+  console.log(`  ${module.padEnd(28)} ${kb(gz(module))}`);
+  console.log(`  visit with ${wait}: ${kb(shared + gz(module))} (goal: under 250 KB)`);
+}
+
+const server = await serveSite();
+const browser = await launchChromium();
+const median = (xs) => [...xs].sort((x, y) => x - y)[Math.floor(xs.length / 2)];
+try {
+  for (const [wait, query] of [["JSPI", ""], ["asyncify", "?wait=asyncify"]]) {
+    const times = [];
+    for (let i = 0; i < runs; i++) {
+      const context = await browser.newContext();
+      const tab = await context.newPage();
+      await tab.goto(server.url + query, { waitUntil: "commit" });
+      // Checked at every frame; the time is the page's own clock, from the navigation's start.
+      const prompt = await tab.waitForFunction(
+        () => {
+          const line = window.terminal?.buffer.active.getLine(4)?.translateToString(true);
+          return line === "a:" && performance.now();
+        },
+        null,
+        { polling: "raf", timeout: 30000 },
+      );
+      times.push(await prompt.jsonValue());
+      await context.close();
+    }
+    console.log(
+      `first prompt with ${wait}: median ${median(times).toFixed(0)} ms of ${runs} ` +
+        `(${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)}; goal: under 300 ms)`,
+    );
+  }
+} finally {
+  await browser.close();
+  server.close();
+}

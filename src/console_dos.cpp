@@ -1,0 +1,229 @@
+// The console on DOS, through DOS and the BIOS.
+//
+// Text goes out through DOS (handle 1) in code page 437, with CR LF line ends, whether standard
+// output is the screen, a device or a file. Lines come in through DOS (handle 0): from the
+// console they come with its own echo and editing, and a Ctrl-Z ends the input; from a file they
+// come as they are. The closing key always comes from the keyboard, through the BIOS, without
+// echo: DOS always has its keyboard, also when standard input and output are redirected. The
+// screen is cleared through the BIOS, in its current text mode, only where standard output is
+// the console. Nothing here changes a mode, a vector or a colour, so Ctrl-C and Ctrl-Break end
+// the program as they end any DOS program, and there is nothing to put back.
+
+#include "console.h"
+
+#include "dos.h"
+
+#include <cstdint>
+
+namespace {
+
+bool output_failed = false;
+// Output waits here until flush(): one DOS call per stretch of text, not per character.
+char output[256];
+std::size_t output_used = 0;
+// A UTF-8 character split between two writes: its lead byte (0xff for one of three or four
+// bytes, shown as '?' already) and how many bytes of it are still to come.
+unsigned char utf8_lead = 0;
+int utf8_more = 0;
+
+bool screen = false;         // standard output is the console: the screen can be cleared
+std::uint8_t colours = 0x07; // the colours of a cleared screen, taken once at start-up
+
+// The console's line input: DOS hands a line over with CR LF at its end; what the line buffer
+// has not taken yet waits here. 128 bytes is DOS's own line buffer; a longer line, where a DOS
+// gives one, comes in more than one read, which the line buffer joins.
+bool input_device = false;
+bool input_ended = false;
+char line[130];
+std::size_t line_start = 0, line_end = 0;
+
+void put(char ch) {
+    if (output_used == sizeof output) console::flush();
+    output[output_used++] = ch;
+}
+
+// One character of the dialogue's texts in code page 437; the texts hold no other character
+// beyond ASCII than these two, and anything else shows as '?'.
+char cp437(unsigned char lead, unsigned char next) {
+    if (lead == 0xc2 && next == 0xb0) return static_cast<char>(0xf8); // °
+    if (lead == 0xc2 && next == 0xb2) return static_cast<char>(0xfd); // ²
+    return '?';
+}
+
+// Where standard input is the console, the next line from DOS into `line`; false at its end.
+bool next_console_line() {
+    if (input_ended) return false;
+    const long n = dos::read(dos::kStdin, line, sizeof line);
+    if (n <= 0) {
+        input_ended = true;
+        return false;
+    }
+    std::size_t end = static_cast<std::size_t>(n);
+    // Ctrl-Z ends the input: the text typed before it on its line still counts.
+    for (std::size_t i = 0; i < end; ++i)
+        if (line[i] == '\x1a') {
+            end = i;
+            input_ended = true;
+            break;
+        }
+    if (end >= 2 && line[end - 2] == '\r' && line[end - 1] == '\n') {
+        line[end - 2] = '\n';
+        --end;
+    }
+    line_start = 0;
+    line_end = end;
+    return end > 0;
+}
+
+std::size_t take_line(char *buf, std::size_t n) {
+    std::size_t k = line_end - line_start;
+    if (k > n) k = n;
+    for (std::size_t i = 0; i < k; ++i) buf[i] = line[line_start + i];
+    line_start += k;
+    return k;
+}
+
+std::uint16_t chunk(std::size_t n) {
+    return static_cast<std::uint16_t>(n < 0x8000 ? n : 0x8000);
+}
+
+} // namespace
+
+namespace console {
+
+void open() {
+    const long out = dos::device_info(dos::kStdout);
+    screen = out >= 0 && (out & dos::kIsDevice) && (out & dos::kIsConsoleOut);
+    if (screen) {
+        dos::Regs r;
+        r.eax = 0x0f00; // the video mode; BH is its active page
+        dos::int10(r);
+        r.eax = 0x0800; // the character and its colours under the cursor, on that page
+        dos::int10(r);
+        colours = static_cast<std::uint8_t>((r.eax >> 8) & 0x7f); // blink bit cleared
+    }
+    const long in = dos::device_info(dos::kStdin);
+    input_device = in >= 0 && (in & dos::kIsDevice);
+}
+
+void close() {
+    flush();
+}
+
+bool write(std::string_view text) {
+    for (const char ch : text) {
+        if (output_failed) return false;
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b & 0xc0) == 0x80 && utf8_lead) {
+            // The last byte of a two-byte character gives it; a longer character shows as one
+            // '?', written at its lead byte.
+            if (utf8_lead != 0xff) put(cp437(utf8_lead, b));
+            if (utf8_lead != 0xff || --utf8_more == 0) utf8_lead = 0;
+            continue;
+        }
+        utf8_lead = 0;
+        if (b >= 0xc2 && b < 0xe0) {
+            utf8_lead = b;
+        } else if (b >= 0xe0 && b < 0xf5) {
+            put('?');
+            utf8_lead = 0xff;
+            utf8_more = b < 0xf0 ? 2 : 3;
+        } else if (b == '\n') {
+            put('\r');
+            put('\n');
+        } else if (b >= 0x80) {
+            put('?'); // no UTF-8
+        } else {
+            put(ch);
+        }
+    }
+    return !output_failed;
+}
+
+bool flush() {
+    std::size_t done = 0;
+    while (!output_failed && done < output_used) {
+        const long n = dos::write(dos::kStdout, output + done, chunk(output_used - done));
+        // A short write to a file means the disk is full: nothing more can be written.
+        if (n <= 0)
+            output_failed = true;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    output_used = 0;
+    return !output_failed;
+}
+
+void clear() {
+    if (!screen) return;
+    flush();
+    dos::Regs r;
+    r.eax = 0x0f00; // AH: the columns of the current mode; BH: its active page
+    dos::int10(r);
+    const std::uint32_t columns = (r.eax >> 8) & 0xff;
+    const std::uint32_t page = r.ebx & 0xff00;
+    // The rows from the BIOS data area (EGA and later keep rows − 1 there; earlier adapters
+    // have 25 rows and leave it 0).
+    const std::uint8_t last_row = dos::peek8(0x40, 0x84);
+    const std::uint32_t rows = last_row ? last_row + 1u : 25u;
+    dos::Regs s;
+    s.eax = 0x0600; // scroll the whole window up: all blank, in BH's colours
+    s.ebx = static_cast<std::uint32_t>(colours) << 8;
+    s.ecx = 0;
+    s.edx = (rows - 1) << 8 | (columns - 1);
+    dos::int10(s);
+    dos::Regs c;
+    c.eax = 0x0200; // the cursor to the top-left of the page
+    c.ebx = page;
+    c.edx = 0;
+    dos::int10(c);
+}
+
+std::size_t read_input(char *buf, std::size_t n) {
+    flush();
+    if (n == 0) return 0;
+    if (input_device) {
+        while (line_start == line_end)
+            if (!next_console_line()) return 0;
+        return take_line(buf, n);
+    }
+    if (input_ended) return 0;
+    const long got = dos::read(dos::kStdin, buf, chunk(n));
+    if (got <= 0) {
+        input_ended = true;
+        return 0;
+    }
+    return static_cast<std::size_t>(got);
+}
+
+std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
+    if (n == 0) return 0;
+    // A line from the console is there only once Enter has been pressed, and asking DOS for it
+    // waits until then; a file never makes a read wait.
+    if (input_device) {
+        if (line_start < line_end) return static_cast<std::ptrdiff_t>(take_line(buf, n));
+        return input_ended ? 0 : -1;
+    }
+    return static_cast<std::ptrdiff_t>(read_input(buf, n));
+}
+
+bool has_keyboard() {
+    return true;
+}
+
+int read_key() {
+    flush();
+    // The enhanced keyboard's function (10h) also gives F11, F12 and the separate cursor keys;
+    // the BIOS data area says whether the keyboard has them.
+    const bool enhanced = dos::peek8(0x40, 0x96) & 0x10;
+    dos::Regs r;
+    r.eax = enhanced ? 0x1000 : 0x0000;
+    dos::int16(r);
+    const std::uint32_t code = r.eax & 0xff, scan = (r.eax >> 8) & 0xff;
+    // A key without a character code has 0 there, or E0h for the enhanced keyboard's own keys:
+    // one other key.
+    if (code == 0 || (code == 0xe0 && scan != 0)) return 0;
+    return static_cast<int>(code);
+}
+
+} // namespace console
