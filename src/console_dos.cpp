@@ -180,7 +180,8 @@ void clear() {
 }
 
 std::size_t read_input(char *buf, std::size_t n) {
-    flush();
+    // Output that cannot be written ends the dialogue: no prompt could show what is asked.
+    if (!flush()) return 0;
     if (n == 0) return 0;
     if (input_device) {
         while (line_start == line_end)
@@ -212,7 +213,7 @@ bool has_keyboard() {
 }
 
 int read_key() {
-    flush();
+    if (!flush()) return -1;
     // The enhanced keyboard's function (10h) also gives F11, F12 and the separate cursor keys;
     // the BIOS data area says whether the keyboard has them.
     const bool enhanced = dos::peek8(0x40, 0x96) & 0x10;

@@ -83,6 +83,8 @@ void clear() {
 
 std::size_t read_input(char *buf, std::size_t n) {
     write_held();
+    // Output that cannot be written ends the dialogue: no prompt could show what is asked.
+    if (output_failed) return 0;
     if (in_page) {
         const int r = terminal_read_line(buf, n);
         return r > 0 ? static_cast<std::size_t>(r) : 0;
@@ -108,7 +110,7 @@ bool has_keyboard() {
 
 int read_key() {
     write_held();
-    return in_page ? terminal_read_key() : -1;
+    return in_page && !output_failed ? terminal_read_key() : -1;
 }
 
 } // namespace console
