@@ -232,9 +232,10 @@ TEST(JobControl, PromptWrittenAgainAfterFg) {
     const int row = stopped_row + 2;
     ASSERT_TRUE(answer(s, row, "b:", "-3" + enter));
     ASSERT_TRUE(answer(s, row + 1, "c:", "2" + enter));
-    ASSERT_TRUE(s.wait_row(row + 3, d_pos)) << s.dump();
+    // The report comes in pieces: its last row first.
+    ASSERT_TRUE(s.wait_row(row + 5, "s2=2.000000")) << s.dump();
     EXPECT_EQ(s.row(row + 2), "d=1.000000") << s.dump();
-    EXPECT_EQ(s.row(row + 5), "s2=2.000000") << s.dump();
+    EXPECT_EQ(s.row(row + 3), d_pos) << s.dump();
     ASSERT_TRUE(s.wait_key_mode()) << s.dump();
     s.type(key::escape);
     ASSERT_TRUE(s.wait_line_mode()) << s.dump();
