@@ -12,6 +12,7 @@ std::string_view input;
 bool terminal = false;
 std::string written;
 std::size_t cleared = 0;
+bool key_after_the_end = false;
 std::size_t output_room = std::numeric_limits<std::size_t>::max();
 bool output_failed = false;
 
@@ -27,6 +28,7 @@ void load(std::string_view in, bool as_terminal) {
     terminal = as_terminal;
     written.clear();
     cleared = 0;
+    key_after_the_end = false;
     output_room = std::numeric_limits<std::size_t>::max();
     output_failed = false;
 }
@@ -41,6 +43,10 @@ const std::string &output() {
 
 std::size_t clears() {
     return cleared;
+}
+
+bool keyboard_gone() {
+    return key_after_the_end;
 }
 
 } // namespace console_fake
@@ -91,7 +97,10 @@ bool has_keyboard() {
 }
 
 int read_key() {
-    if (input.empty()) return -1;
+    if (input.empty()) {
+        key_after_the_end = true;
+        return -1;
+    }
     const int key = static_cast<unsigned char>(input.front());
     input.remove_prefix(1);
     return key;

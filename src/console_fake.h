@@ -20,4 +20,7 @@ void fail_output_after(std::size_t bytes);
 const std::string &output();
 std::size_t clears();
 
+// Whether a key was awaited after the last byte, as when the terminal has gone.
+bool keyboard_gone();
+
 } // namespace console_fake

@@ -61,26 +61,6 @@ std::string read_file(const std::string &path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-::testing::AssertionResult screen_is(const Screen &s, const std::vector<std::string> &want,
-                                     std::pair<int, int> cursor) {
-    if (s.rows() == screen_of(want) && s.cursor() == cursor) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "expected the cursor at row " << cursor.first << ", column " << cursor.second << "\n"
-           << s.dump();
-}
-
-// Waits for the prompt on its row with the cursor right after it, then types the keys.
-::testing::AssertionResult answer(Screen &s, int row, const std::string &shown,
-                                  const std::string &keys) {
-    const std::pair<int, int> after{row, static_cast<int>(shown.size()) + 1};
-    if (!s.wait_for([&] { return s.row(row) == shown && s.cursor() == after; }))
-        return ::testing::AssertionFailure()
-               << "waiting for \"" << shown << "\" on row " << row << "\n"
-               << s.dump();
-    s.type(keys);
-    return ::testing::AssertionSuccess();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Standard input redirected or closed, with a terminal present.
 

@@ -1,6 +1,7 @@
 // Fuzz target: the whole dialogue fed any bytes, as from a pipe or from a terminal (a first byte
-// 'T', not itself input). It must end with status 0, and, since every pass and every repeated
-// prompt takes at least one byte, write no more than a bounded amount per byte of input.
+// 'T', not itself input). It must end by itself with status 0 (1 only where a key was awaited
+// after the last byte: the terminal gone), and, since every pass and every repeated prompt takes
+// at least one byte, write no more than a bounded amount per byte of input.
 #include "console_fake.h"
 #include "dialogue.h"
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (terminal) input.remove_prefix(1);
     console_fake::load(input, terminal);
     const int status = dialogue();
-    if (status != 0) {
+    if (status != (console_fake::keyboard_gone() ? 1 : 0)) {
         std::fprintf(stderr, "exit status %d\n", status);
         std::abort();
     }
