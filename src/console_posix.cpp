@@ -66,7 +66,7 @@ volatile std::sig_atomic_t deferred = 0;
 constexpr std::size_t kRow = 255;
 char row[kRow];
 std::size_t row_length = 0;
-volatile std::sig_atomic_t line_waiting = 0; // 1 while a line is awaited from the terminal
+bool typed_at_terminal = false; // standard input and output are both the terminal
 
 termios saved;                              // the terminal's own settings
 termios key_mode;                           // the same without canonical mode, echo, flow control
@@ -240,9 +240,11 @@ void on_signal(int sig) {
     const int saved_errno = errno;
     if (sig == SIGCONT) {
         if (key_waiting) tcsetattr(tty, TCSANOW, &key_mode);
-        // Back at a prompt after a stop: the terminal has dropped what was half typed and the
-        // shell has written its lines, so the prompt goes again at the start of the row.
-        if (line_waiting && !output_failed) {
+        // Back after a stop: the terminal has dropped what was half typed and the shell has
+        // written its lines, so the row being written (the prompt) goes again at the start of
+        // the row. Also where the stop came just before the wait for the line began, which the
+        // user cannot tell apart; only the key's wait goes on as it was.
+        if (typed_at_terminal && !key_waiting && !output_failed) {
             (void)!::write(STDOUT_FILENO, "\r", 1);
             (void)!::write(STDOUT_FILENO, row, row_length);
         }
@@ -326,18 +328,13 @@ void report(const char *what, const char *why) {
 // could show what is asked, so the dialogue ends there.
 std::size_t read_now(char *buf, std::size_t n) {
     if (output_failed) return 0;
-    const bool from_terminal = tty == STDIN_FILENO && output_terminal;
     ssize_t r;
-    line_waiting = from_terminal;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
     do r = read(STDIN_FILENO, buf, n);
     while (r < 0 && errno == EINTR);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    line_waiting = 0;
     // A read error (the terminal gone, a closed descriptor) ends the input like end of file.
     if (r <= 0) return 0;
     // The terminal's echo of the line moves its cursor as the line does.
-    if (from_terminal) follow_row(buf, static_cast<std::size_t>(r));
+    if (typed_at_terminal) follow_row(buf, static_cast<std::size_t>(r));
     return static_cast<std::size_t>(r);
 }
 
@@ -365,6 +362,7 @@ void open() {
         if (tty != STDIN_FILENO) ::close(tty);
         tty = -1;
     }
+    typed_at_terminal = tty == STDIN_FILENO && output_terminal;
     // The handlers put the terminal back, and write the output held for a file or a pipe.
     if (tty >= 0 || !output_terminal) handle_signals(tty >= 0);
 }
