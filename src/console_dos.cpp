@@ -11,6 +11,8 @@
 
 #include "console.h"
 
+#include "charset.h"
+
 #include "dos.h"
 
 #include <cstdint>
@@ -21,11 +23,6 @@ bool output_failed = false;
 // Output waits here until flush(): one DOS call per stretch of text, not per character.
 char output[256];
 std::size_t output_used = 0;
-// A UTF-8 character split between two writes: its lead byte (0xff for one of three or four
-// bytes, shown as '?' already) and how many bytes of it are still to come.
-unsigned char utf8_lead = 0;
-int utf8_more = 0;
-
 bool screen = false;         // standard output is the console: the screen can be cleared
 std::uint8_t colours = 0x07; // the colours of a cleared screen, taken once at start-up
 
@@ -40,14 +37,6 @@ std::size_t line_start = 0, line_end = 0;
 void put(char ch) {
     if (output_used == sizeof output) console::flush();
     output[output_used++] = ch;
-}
-
-// One character of the dialogue's texts in code page 437; the texts hold no other character
-// beyond ASCII than these two, and anything else shows as '?'.
-char cp437(unsigned char lead, unsigned char next) {
-    if (lead == 0xc2 && next == 0xb0) return static_cast<char>(0xf8); // °
-    if (lead == 0xc2 && next == 0xb2) return static_cast<char>(0xfd); // ²
-    return '?';
 }
 
 // Where standard input is the console, the next line from DOS into `line`; false at its end.
@@ -111,31 +100,18 @@ void close() {
 }
 
 bool write(std::string_view text) {
-    for (const char ch : text) {
-        if (output_failed) return false;
-        const auto b = static_cast<unsigned char>(ch);
-        if ((b & 0xc0) == 0x80 && utf8_lead) {
-            // The last byte of a two-byte character gives it; a longer character shows as one
-            // '?', written at its lead byte.
-            if (utf8_lead != 0xff) put(cp437(utf8_lead, b));
-            if (utf8_lead != 0xff || --utf8_more == 0) utf8_lead = 0;
-            continue;
+    // ° and ² in code page 437, a line feed as CR LF. The text goes in pieces that never end
+    // inside one of those two-byte characters.
+    while (!text.empty() && !output_failed) {
+        char piece[128];
+        std::size_t n = text.size() < sizeof piece ? text.size() : sizeof piece;
+        if (n < text.size() && text[n - 1] == '\xc2') --n;
+        const std::size_t k = transcode(Charset::cp437, text.substr(0, n), piece);
+        for (std::size_t i = 0; i < k; ++i) {
+            if (piece[i] == '\n') put('\r');
+            put(piece[i]);
         }
-        utf8_lead = 0;
-        if (b >= 0xc2 && b < 0xe0) {
-            utf8_lead = b;
-        } else if (b >= 0xe0 && b < 0xf5) {
-            put('?');
-            utf8_lead = 0xff;
-            utf8_more = b < 0xf0 ? 2 : 3;
-        } else if (b == '\n') {
-            put('\r');
-            put('\n');
-        } else if (b >= 0x80) {
-            put('?'); // no UTF-8
-        } else {
-            put(ch);
-        }
+        text.remove_prefix(n);
     }
     return !output_failed;
 }

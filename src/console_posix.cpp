@@ -75,6 +75,14 @@ volatile std::sig_atomic_t key_waiting = 0; // 1 while key_mode is in force
 const int handled_signals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
                                SIGPIPE, SIGALRM, SIGTSTP, SIGCONT};
 
+// The signals this console handles, as a set to hold them with.
+sigset_t handled_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : handled_signals) sigaddset(&set, sig);
+    return set;
+}
+
 void key_mode_set() {
     // Taken afresh each time: the user may have changed them since (stty while stopped).
     tcgetattr(tty, &saved);
@@ -93,9 +101,8 @@ void key_mode_restore() {
     // The handlers put key_mode back on resume while key_waiting is 1: a stop between the
     // restore and the flag would leave the terminal raw for the next line. Both happen with the
     // signals held, so a handler sees either state whole.
-    sigset_t all, before;
-    sigemptyset(&all);
-    for (int sig : handled_signals) sigaddset(&all, sig);
+    const sigset_t all = handled_set();
+    sigset_t before;
     sigprocmask(SIG_BLOCK, &all, &before);
     tcsetattr(tty, TCSANOW, &saved);
     key_waiting = 0;
@@ -136,9 +143,8 @@ void take_deferred() {
     const std::sig_atomic_t was_writing = writing;
     writing = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    sigset_t all, before;
-    sigemptyset(&all);
-    for (int s : handled_signals) sigaddset(&all, s);
+    const sigset_t all = handled_set();
+    sigset_t before;
     sigprocmask(SIG_BLOCK, &all, &before);
     on_signal(sig); // ends the process, or comes back after a stop
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -227,8 +233,7 @@ void set_handler(int sig, void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;
     // No handled signal interrupts another's handler: the buffer is written once.
-    sigemptyset(&sa.sa_mask);
-    for (int s : handled_signals) sigaddset(&sa.sa_mask, s);
+    sa.sa_mask = handled_set();
     // No SA_RESTART: a write blocked on a pipe returns, so a deferred signal is taken.
     sa.sa_flags = 0;
     sigaction(sig, &sa, nullptr);

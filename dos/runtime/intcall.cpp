@@ -75,9 +75,12 @@ void int21(Regs &r) {
     secondogrado_int21(&r);
 }
 
-long read(std::uint16_t handle, void *buf, std::uint16_t n) {
+namespace {
+
+// Read (AH 3Fh) or write (AH 40h) of n bytes at buf, in the program's own segment.
+long transfer(std::uint32_t function, std::uint16_t handle, const void *buf, std::uint16_t n) {
     Regs r;
-    r.eax = 0x3f00;
+    r.eax = function;
     r.ebx = handle;
     r.ecx = n;
     r.edx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(buf));
@@ -85,14 +88,14 @@ long read(std::uint16_t handle, void *buf, std::uint16_t n) {
     return (r.flags & kCarry) ? -1 : static_cast<long>(r.eax & 0xffff);
 }
 
+} // namespace
+
+long read(std::uint16_t handle, void *buf, std::uint16_t n) {
+    return transfer(0x3f00, handle, buf, n);
+}
+
 long write(std::uint16_t handle, const void *buf, std::uint16_t n) {
-    Regs r;
-    r.eax = 0x4000;
-    r.ebx = handle;
-    r.ecx = n;
-    r.edx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(buf));
-    int21(r);
-    return (r.flags & kCarry) ? -1 : static_cast<long>(r.eax & 0xffff);
+    return transfer(0x4000, handle, buf, n);
 }
 
 long device_info(std::uint16_t handle) {
