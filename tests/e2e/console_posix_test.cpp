@@ -5,7 +5,6 @@
 #include "dialogue_screens.h"
 #include "screen.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,7 +20,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -208,8 +206,14 @@ TEST(JobControl, PromptWrittenAgainAfterFg) {
     const int stopped_row = s.cursor().first;
     s.type("fg" + enter);
 
-    // The shell's fg names the job on the row after its own; the prompt follows on the next.
-    const int row = stopped_row + 2;
+    // The shell's fg names the job below its own row, over as many rows as the program's path
+    // needs; the prompt follows at the start of a row of its own.
+    int row = 0;
+    ASSERT_TRUE(s.wait_for([&] {
+        for (int r = stopped_row + 1; r <= 25 && !row; ++r)
+            if (s.row(r) == "b:") row = r;
+        return row != 0;
+    })) << s.dump();
     ASSERT_TRUE(answer(s, row, "b:", "-3" + enter));
     ASSERT_TRUE(answer(s, row + 1, "c:", "2" + enter));
     // The report comes in pieces: its last row first.
@@ -321,70 +325,45 @@ TEST(GatheredOutput, EachPromptSeenBeforeTheWait) {
     EXPECT_EQ(d.output(), banner + "a:a:b:c:" + worked_report + banner + "a:\n");
 }
 
-// A terminating signal while equations are being solved into a file: what the program had
-// written by then, the output still held among it, is in the file. The program is stopped
-// first, so the file can be measured with the output still held; the input never ends and is
-// always there, so nothing is written on the way to a wait.
-TEST(GatheredOutput, HeldOutputWrittenAtATerminatingSignal) {
-    std::signal(SIGPIPE, SIG_IGN); // the feeding thread's writes once the program has gone
+// A terminating signal with output held for a file or a pipe: every byte written before it is
+// in the output, none twice, and the process ends by that signal. The program that writes
+// raises the signal itself, so it always lands with the output held, never during a write.
+struct Held {
+    std::string name;
+    std::size_t bytes; // written before the signal: within a block, a block, over blocks
+    int sig;
+    bool to_file; // else to a pipe
+};
+
+void PrintTo(const Held &h, std::ostream *os) {
+    *os << h.name;
+}
+
+class SignalWithOutputHeld : public ::testing::TestWithParam<Held> {};
+
+TEST_P(SignalWithOutputHeld, EveryByteWrittenBeforeItIsOut) {
+    const Held &h = GetParam();
     TempDir dir;
     const std::string out = dir.path + "/out";
-    const std::string pass = banner + "a:b:c:" + worked_report;
-    int attempt = 0;
-    for (;; ++attempt) {
-        // The stop often lands just as a block has been written, with nothing held: a few
-        // attempts find output held.
-        ASSERT_LT(attempt, 20) << "the output held was never seen written at the signal";
-        int in[2];
-        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-        const std::vector<std::string> envs = e2e::child_environment({});
-        std::vector<char *> cenv = e2e::exec_array(envs);
-        const std::vector<std::string> argv = {prog};
-        std::vector<char *> cargv = e2e::exec_array(argv);
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setsid();
-            dup2(in[0], STDIN_FILENO);
-            dup2(fd, STDOUT_FILENO);
-            e2e::reset_child_signals();
-            execve(prog.c_str(), cargv.data(), cenv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(fd);
-        std::atomic<bool> stop{false};
-        std::thread feed([&] {
-            std::string chunk;
-            while (chunk.size() < 65536) chunk += "1\n-3\n2\n ";
-            while (!stop && write(in[1], chunk.data(), chunk.size()) > 0) {
-            }
-        });
-        struct stat st {};
-        const auto until = std::chrono::steady_clock::now() + e2e::kDeadline;
-        while (stat(out.c_str(), &st) == 0 && st.st_size < 65536 &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(1ms);
-        kill(pid, SIGSTOP);
-        int status = 0;
-        waitpid(pid, &status, WUNTRACED);
-        stat(out.c_str(), &st);
-        const off_t stopped = st.st_size;
-        kill(pid, SIGTERM);
-        kill(pid, SIGCONT);
-        waitpid(pid, &status, 0);
-        stop = true;
-        close(in[1]);
-        feed.join();
-        ASSERT_EQ(Exit::from_wait_status(status), Exit::killed(SIGTERM));
-
-        const std::string got = read_file(out);
-        std::string want;
-        while (want.size() < got.size()) want += pass;
-        ASSERT_EQ(got, want.substr(0, got.size())) << "not the dialogue's own output";
-        if (static_cast<off_t>(got.size()) > stopped) break;
-    }
+    const std::string redirect = h.to_file ? " >\"$3\"" : "";
+    const e2e::Run r = e2e::run_detached({"sh", "-c", "exec \"$0\" \"$1\" \"$2\"" + redirect,
+                                          SIGNAL_WITH_OUTPUT_HELD, std::to_string(h.bytes),
+                                          std::to_string(h.sig), out},
+                                         "");
+    std::string want;
+    for (std::size_t i = 0; i < h.bytes; ++i) want += static_cast<char>('0' + i % 10);
+    EXPECT_EQ(r.exit, Exit::killed(h.sig));
+    EXPECT_EQ(h.to_file ? read_file(out) : r.output, want);
+    EXPECT_EQ(r.errors, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GatheredOutput, SignalWithOutputHeld,
+    ::testing::Values(Held{"OneByteToAPipe", 1, SIGTERM, false},
+                      Held{"AlmostABlockToAFile", 4095, SIGINT, true},
+                      Held{"AWholeBlockToAPipe", 4096, SIGHUP, false},
+                      Held{"BlocksAndMoreToAFile", 3 * 4096 + 100, SIGTERM, true},
+                      Held{"BlocksAndMoreToAPipe", 3 * 4096 + 100, SIGQUIT, false}),
+    [](const auto &test) { return test.param.name; });
 
 } // namespace
