@@ -17,8 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Debian's wine64 package puts its loader outside PATH.
+# Debian's wine64 package puts its loader outside PATH. Wine is started through a harness that
+# starts a program again only where wine itself failed to start it (tests/windows/wine_start.py).
 find_program(WINE_PROGRAM NAMES wine wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(WINE_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
+find_program(WINE_PYTHON NAMES python3 NO_CMAKE_FIND_ROOT_PATH)
+if(WINE_PROGRAM AND WINE_PYTHON)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine_start.py
+      ${WINE_PROGRAM})
 endif()

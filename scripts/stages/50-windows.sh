@@ -17,7 +17,15 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX=$PWD/build-ci/win/wine WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+export SECONDOGRADO_WINE_RESTARTS=$PWD/build-ci/win/wine-restarts.txt
+rm -f "$SECONDOGRADO_WINE_RESTARTS"
+report_restarts() {
+  local n=0
+  [ -f "$SECONDOGRADO_WINE_RESTARTS" ] && n=$(wc -l <"$SECONDOGRADO_WINE_RESTARTS")
+  echo "wine failed to start a program $n times; each was started again"
+  [ "$n" -eq 0 ] || sed 's/^/  /' "$SECONDOGRADO_WINE_RESTARTS"
+}
+trap 'report_restarts; "$wineserver" -k 2>/dev/null || true' EXIT
 "$wineserver" -p </dev/null >/dev/null 2>&1 || true # already there: its tests are ours too
 if ! "$wine" wineboot -i </dev/null >build-ci/win/wineboot.log 2>&1; then
   cat build-ci/win/wineboot.log
@@ -25,16 +33,15 @@ if ! "$wine" wineboot -i </dev/null >build-ci/win/wineboot.log 2>&1; then
 fi
 
 # Unit tests (and every other test that builds for the target) under wine, for both arithmetic
-# paths.
+# paths. Under load wine now and then fails to start a program at all; its harness starts such a
+# program again and counts it here (tests/windows/wine_start.py). No test is ever run again.
 for b in win win-soft; do
   soft=OFF
   [ $b = win-soft ] && soft=ON
   configure $b -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSECONDOGRADO_SOFT_EXTENDED=$soft
   build $b
-  # Under load wine now and then fails to start a program at all (no output, a moment after
-  # the start); such a run is tried again. A test that fails fails every time.
-  run_tests $b --repeat until-pass:3
+  run_tests $b
 done
 
 # The program as it ships: built alone, with no test dependency, into a ZIP with the README.

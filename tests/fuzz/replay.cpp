@@ -22,6 +22,9 @@ void run_one(const std::filesystem::path &file) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Said at once: under wine, output is the sign that the program has started.
+    std::printf("replaying the corpus\n");
+    std::fflush(stdout);
     std::size_t n = 0;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path p = argv[i];
