@@ -2,10 +2,10 @@
 //
 // Text goes out through DOS (handle 1) in code page 437, with CR LF line ends, whether standard
 // output is the screen, a device or a file. Lines come in through DOS (handle 0): from the
-// console they come with its own echo and editing, and a Ctrl-Z ends the input; from a file they
-// come as they are. The closing key always comes from the keyboard, through the BIOS, without
-// echo: DOS always has its keyboard, also when standard input and output are redirected. The
-// screen is cleared through the BIOS, in its current text mode, only where standard output is
+// console they come with its own echo and editing; from a file they come as they are. A Ctrl-Z
+// ends the input from either. The closing key always comes from the keyboard, through the BIOS,
+// without echo: DOS always has its keyboard, also when standard input and output are redirected.
+// The screen is cleared through the BIOS, in its current text mode, only where standard output is
 // the console. Nothing here changes a mode, a vector or a colour, so Ctrl-C and Ctrl-Break end
 // the program as they end any DOS program, and there is nothing to put back.
 
@@ -170,7 +170,16 @@ std::size_t read_input(char *buf, std::size_t n) {
         input_ended = true;
         return 0;
     }
-    return static_cast<std::size_t>(got);
+    // A Ctrl-Z ends a file's text as it ends the console's (COPY CON writes one there): what
+    // follows it is never read.
+    std::size_t k = static_cast<std::size_t>(got);
+    for (std::size_t i = 0; i < k; ++i)
+        if (buf[i] == '\x1a') {
+            k = i;
+            input_ended = true;
+            break;
+        }
+    return k;
 }
 
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {

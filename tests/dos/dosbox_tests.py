@@ -203,21 +203,26 @@ def as_dos(out):
 
 
 def runs(count, seed, passes):
-    """(name, piped input) of runs of up to `passes` equations, `count` equations in all."""
+    """(name, piped input, what DOS's file holds after it) of runs of up to `passes` equations,
+    `count` equations in all. What follows the input is a Ctrl-Z and text after it, or nothing."""
     k = 0
     done = 0
     while done < count:
         n = min(passes, count - done)
-        yield "R%04d" % k, corpus.corpus(n, seed * 100000 + k)
+        yield "R%04d" % k, corpus.corpus(n, seed * 100000 + k), b""
         done += n
         k += 1
+    # A Ctrl-Z ends a file's input, as COPY CON writes it: at the end of the last line no key is
+    # awaited; within a line the text before it is the line's end; what follows is never read.
+    yield "CTRLZ0", b"1\r\n-3\r\n2\r\n", b"\x1a"
+    yield "CTRLZ1", b"1\n-3\n2\n 1\n2", b"\x1a1\n-3\n2\n q"
     # Lines far longer than the line buffer (256 bytes on DOS) and a read (4096): 10,000 zeros ask for a 2,500 times in
     # one pass, and a long line of spaces ahead of a coefficient is read four bytes at a time.
-    yield "LONG0", b"0" * 10000 + b"\n1\n-3\n2\nq"
-    yield "LONG1", b" " * 7999 + b"1\n-3\n2\n"
+    yield "LONG0", b"0" * 10000 + b"\n1\n-3\n2\nq", b""
+    yield "LONG1", b" " * 7999 + b"1\n-3\n2\n", b""
     # CR LF split by the end of a 256-byte piece of the line, and also by the end of a read.
-    yield "LONG2", b"0" * 255 + b"\r\n1\r\n-3\r\n2\r\n"
-    yield "LONG3", b"0" * 4095 + b"\r\n1\n-3\n2\n "
+    yield "LONG2", b"0" * 255 + b"\r\n1\r\n-3\r\n2\r\n", b""
+    yield "LONG3", b"0" * 4095 + b"\r\n1\n-3\n2\n ", b""
 
 
 def fat12_floppy(free_clusters):
@@ -258,14 +263,17 @@ def cmd_redirected(args):
     s = Session(args.build)
     expected = {}
     try:
-        for name, data in runs(args.count, args.seed, args.passes):
+        for name, data, after in runs(args.count, args.seed, args.passes):
             data, rest, keys = split_keys(data)
             status, out = linux_output(args.linux, data)
-            expected[name] = (status, as_dos(out), len(keys))
-            s.put(name + ".IN", rest)
+            # Where the file goes on after a Ctrl-Z, one key more than the program takes is
+            # given, and must be left: the program awaits no key after the end of its input.
+            spare = 1 if after else 0
+            expected[name] = (status, as_dos(out), len(keys), spare)
+            s.put(name + ".IN", rest + after)
             s.batch.append("ECHO %s>>STARTED.LOG" % name)
-            if keys:
-                s.batch.append(stuff([key_word(k) for k in keys]))
+            if keys or spare:
+                s.batch.append(stuff([key_word(k) for k in keys] + [key_word(ord("q"))] * spare))
             s.batch.append("SECONDO <%s.IN >%s.OUT" % (name, name))
             s.batch.append("IF ERRORLEVEL 1 ECHO %s>>STATUS.LOG" % name)
             s.batch.append("STUFF /C %s>>KEYS.LOG" % name)
@@ -302,7 +310,7 @@ def check_redirected(s, expected, finished):
     for line in (s.get("KEYS.LOG") or b"").decode().splitlines():
         name, _, n = line.strip().partition(" ")
         left[name] = int(n)
-    for name, (status, want, nkeys) in expected.items():
+    for name, (status, want, nkeys, spare) in expected.items():
         got = s.get(name + ".OUT")
         problems = []
         if got is None:
@@ -315,9 +323,9 @@ def check_redirected(s, expected, finished):
                              want[max(0, at - 80):at + 40]))
         if (name in nonzero) != (status != 0):
             problems.append("exit status differs from the Linux program's %d" % status)
-        if finished and left.get(name) != 0:
-            problems.append("%s of its %d keys left in the keyboard buffer" %
-                            (left.get(name), nkeys))
+        if finished and left.get(name) != spare:
+            problems.append("%s of its %d keys left in the keyboard buffer, not %d" %
+                            (left.get(name), nkeys + spare, spare))
         if problems:
             failed += 1
             if failed <= 5:
