@@ -340,7 +340,14 @@ const char *parse(const char *first, const char *last, double &v) {
     const std::int64_t e = exponent + scale;
     if (!dropped && m != 0 && e >= 0 && e < 28 && bit_length(m) + bit_length(kPow5.of[e]) <= 64) {
         const int e10 = static_cast<int>(e);
-        v = soft_extended_round_to_double(63 + e10, m * kPow5.of[e10], 0);
+        const u64 product = m * kPow5.of[e10];
+        if (product >> 53 == 0) { // a double as it stands: no rounding
+            const int top = bit_length(product) - 1;
+            v = double_of(static_cast<u64>(top + e10 + 1023) << 52 |
+                          ((product << (52 - top)) & ((u64{1} << 52) - 1)));
+        } else {
+            v = soft_extended_round_to_double(63 + e10, product, 0);
+        }
     } else if (!dropped && m != 0 && e < 0 && e >= -13) {
         const int shift = __builtin_clzll(m);
         const int k = static_cast<int>(-e);
