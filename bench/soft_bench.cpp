@@ -58,7 +58,7 @@ template <class X> void arithmetic_only(benchmark::State &state) {
 
 template <class X> void whole_equation(benchmark::State &state) {
     const std::vector<Equation> &eq = equations();
-    char buf[kMaxSixDecimals];
+    char buf[decimal::kFixed6Max];
     std::size_t i = 0;
     for (auto _ : state) {
         const Equation &e = eq[i++ % eq.size()];

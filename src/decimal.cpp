@@ -1,5 +1,7 @@
 #include "decimal.h"
 
+#include "soft_extended.h"
+
 #include <cstdint>
 
 namespace decimal {
@@ -59,11 +61,19 @@ void mul_add(Big &b, u32 m, u32 a) {
     if (carry != 0) b.limb[b.size++] = static_cast<u32>(carry);
 }
 
+// 5^0 to 5^27, all that fit in 64 bits; up to 5^13 in 32.
+struct Powers5 {
+    u64 of[28];
+    constexpr Powers5() : of() {
+        of[0] = 1;
+        for (int k = 1; k < 28; ++k) of[k] = of[k - 1] * 5;
+    }
+};
+constexpr Powers5 kPow5;
+
 void mul_pow5(Big &b, int e) {
-    static const u32 pow5[14] = {1,     5,      25,      125,     625,      3125,      15625,
-                                 78125, 390625, 1953125, 9765625, 48828125, 244140625, 1220703125};
-    for (; e >= 13; e -= 13) mul_add(b, pow5[13], 0);
-    if (e > 0) mul_add(b, pow5[e], 0);
+    for (; e >= 13; e -= 13) mul_add(b, static_cast<u32>(kPow5.of[13]), 0);
+    if (e > 0) mul_add(b, static_cast<u32>(kPow5.of[e]), 0);
 }
 
 int bit_length(const Big &b) {
@@ -133,33 +143,6 @@ u32 divide_10000(Big &b) {
     return rem;
 }
 
-// The bits of the double nearest to (q + f) * 2^e2, where 0 <= f < 1 is nonzero exactly when
-// sticky; ties to even, +inf beyond the largest double. q is nonzero.
-u64 round_to_double(u64 q, int e2, bool sticky) {
-    while ((q >> 63) == 0) {
-        q <<= 1;
-        --e2;
-    }
-    const int top = e2 + 63; // the exponent of q's leading bit
-    if (top > 1023) return kInfBits;
-    // Bits of q below the 53 of a normal double, more for a subnormal one.
-    const int shift = top >= -1022 ? 11 : 11 - 1022 - top;
-    if (shift > 64) return 0; // below half the smallest subnormal
-    u64 mant = 0;
-    bool half = true;
-    bool below = (q << 1) != 0 || sticky;
-    if (shift < 64) {
-        mant = q >> shift;
-        half = ((q >> (shift - 1)) & 1) != 0;
-        below = (q & ((u64{1} << (shift - 1)) - 1)) != 0 || sticky;
-    }
-    if (half && (below || (mant & 1) != 0)) ++mant;
-    if (top < -1022) return mant; // a subnormal, or the smallest normal if rounded up to it
-    // The leading bit of mant adds one to the exponent field; rounding up to 2^53 adds two.
-    const u64 b = (static_cast<u64>(top + 1022) << 52) + mant;
-    return b >= kInfBits ? kInfBits : b;
-}
-
 bool is_digit(char ch) {
     return ch >= '0' && ch <= '9';
 }
@@ -167,32 +150,77 @@ bool is_digit(char ch) {
 // Any exponent beyond this gives inf or 0 for every text that fits in memory.
 constexpr std::int64_t kExponentCap = 100000000000000000;
 
-} // namespace
+int bit_length(u64 x) {
+    return x == 0 ? 0 : 64 - __builtin_clzll(x);
+}
 
-bool parse(const char *first, const char *last, double &v) {
-    const char *p = first;
-    const char *const int_begin = p;
-    while (p != last && is_digit(*p)) ++p;
-    const char *const int_end = p;
-    const char *frac_begin = p;
-    if (p != last && *p == '.') {
-        frac_begin = ++p;
-        while (p != last && is_digit(*p)) ++p;
-    }
-    const char *const frac_end = p;
-    if (int_end == int_begin && frac_end == frac_begin) return false;
-    std::int64_t exponent = 0;
-    if (p != last && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool negative = false;
-        if (p != last && (*p == '+' || *p == '-')) negative = *p++ == '-';
-        if (p == last || !is_digit(*p)) return false;
-        for (; p != last && is_digit(*p); ++p)
-            if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
-        if (negative) exponent = -exponent;
-    }
-    if (p != last) return false;
+// The double nearest to x / 5^K · 2^e2, for x with its top bit set: the quotient of x · 2^32,
+// at least 65 bits, with its remainder as the sticky bit. A divisor known to the compiler makes
+// each division a multiplication.
+template <u64 D> double quotient(u64 x, int e2) {
+    const u64 q_high = x / D;
+    const u64 rest = ((x % D) << 32);
+    const u64 q_low = rest / D;
+    const u64 lo = (q_high << 32) | q_low | static_cast<u64>(rest % D != 0);
+    return soft_extended_round_to_double(95 + e2, q_high >> 32, lo);
+}
 
+double divided_by_pow5(u64 x, int k, int e2) {
+    switch (k) {
+    case 1:
+        return quotient<kPow5.of[1]>(x, e2);
+    case 2:
+        return quotient<kPow5.of[2]>(x, e2);
+    case 3:
+        return quotient<kPow5.of[3]>(x, e2);
+    case 4:
+        return quotient<kPow5.of[4]>(x, e2);
+    case 5:
+        return quotient<kPow5.of[5]>(x, e2);
+    case 6:
+        return quotient<kPow5.of[6]>(x, e2);
+    case 7:
+        return quotient<kPow5.of[7]>(x, e2);
+    case 8:
+        return quotient<kPow5.of[8]>(x, e2);
+    case 9:
+        return quotient<kPow5.of[9]>(x, e2);
+    case 10:
+        return quotient<kPow5.of[10]>(x, e2);
+    case 11:
+        return quotient<kPow5.of[11]>(x, e2);
+    case 12:
+        return quotient<kPow5.of[12]>(x, e2);
+    default:
+        return quotient<kPow5.of[13]>(x, e2);
+    }
+}
+
+// The 32 bits of b from bit `at` on (zeros beyond its top).
+u32 bits_at(const Big &b, int at) {
+    const int w = at >> 5, s = at & 31;
+    u32 x = w < b.size ? b.limb[w] >> s : 0;
+    if (s != 0 && w + 1 < b.size) x |= b.limb[w + 1] << (32 - s);
+    return x;
+}
+
+// The double nearest to b · 2^e2, b nonzero: its leading 128 bits, and whether any bit below
+// them is set.
+double round_big(const Big &b, int e2) {
+    const int drop = bit_length(b) > 128 ? bit_length(b) - 128 : 0;
+    bool sticky = false;
+    for (int i = 0; i < (drop >> 5); ++i) sticky = sticky || b.limb[i] != 0;
+    if ((drop & 31) != 0)
+        sticky = sticky || (b.limb[drop >> 5] & ((u32{1} << (drop & 31)) - 1)) != 0;
+    const u64 hi = u64{bits_at(b, drop + 96)} << 32 | bits_at(b, drop + 64);
+    const u64 lo = u64{bits_at(b, drop + 32)} << 32 | bits_at(b, drop) | static_cast<u64>(sticky);
+    return soft_extended_round_to_double(127 + drop + e2, hi, lo);
+}
+
+// The double nearest to the digits of [int_begin, int_end) and [frac_begin, frac_end) times
+// 10^exponent, by long division where the exact paths do not reach.
+double big_value(const char *int_begin, const char *int_end, const char *frac_begin,
+                 const char *frac_end, std::int64_t exponent) {
     // The value is r * 10^e: r the significant digits as an integer, nine at a time.
     Big r;
     int digits = 0;
@@ -226,41 +254,110 @@ bool parse(const char *first, const char *last, double &v) {
         --e;
     }
 
-    u64 b = 0;
-    if (digits == 0) {
-        b = 0;
-    } else if (digits + e > 309) { // at least 10^309
-        b = kInfBits;
-    } else if (digits + e <= -324) { // below 10^-324, under half the smallest subnormal
-        b = 0;
-    } else {
-        // r * 10^e = (r * 5^e) * 2^e, or r / 5^-e * 2^e: a quotient r / d times 2^e. Scaled so
-        // that the quotient has 63 or 64 bits, found a bit at a time with its remainder.
-        const int e10 = static_cast<int>(e);
-        Big d;
-        set(d, 1);
-        if (e10 >= 0)
-            mul_pow5(r, e10);
-        else
-            mul_pow5(d, -e10);
-        const int shift = bit_length(d) + 63 - bit_length(r);
-        if (shift >= 0)
-            shift_left(r, shift);
-        else
-            shift_left(d, -shift);
-        shift_left(d, 63);
-        u64 q = 0;
-        for (int i = 63; i >= 0; --i) {
-            if (!less(r, d)) {
-                subtract(r, d);
-                q |= u64{1} << i;
-            }
-            shift_right1(d);
-        }
-        b = round_to_double(q, e10 - shift, r.size != 0);
+    if (digits == 0) return 0.0;
+    if (digits + e > 309) return double_of(kInfBits); // at least 10^309
+    if (digits + e <= -324) return 0.0;               // under half the smallest subnormal
+    const int e10 = static_cast<int>(e);
+    // r * 10^e = (r * 5^e) * 2^e, an integer times a power of two.
+    if (e10 >= 0) {
+        mul_pow5(r, e10);
+        return round_big(r, e10);
     }
-    v = double_of(b);
-    return true;
+    // Or r / 5^-e * 2^e: scaled so that the quotient has 63 or 64 bits, found a bit at a time
+    // with its remainder.
+    Big d;
+    set(d, 1);
+    mul_pow5(d, -e10);
+    const int shift = bit_length(d) + 63 - bit_length(r);
+    if (shift >= 0)
+        shift_left(r, shift);
+    else
+        shift_left(d, -shift);
+    shift_left(d, 63);
+    u64 q = 0;
+    for (int i = 63; i >= 0; --i) {
+        if (!less(r, d)) {
+            subtract(r, d);
+            q |= u64{1} << i;
+        }
+        shift_right1(d);
+    }
+    // (q + a fraction) * 2^(e10 - shift), the fraction nonzero exactly when r is.
+    return soft_extended_round_to_double(e10 - shift + 63, q, r.size != 0);
+}
+
+} // namespace
+
+const char *parse(const char *first, const char *last, double &v) {
+    // The first 19 significant digits as an integer, m, and the power of ten that scales it.
+    const char *p = first;
+    u64 m = 0;
+    int kept = 0;           // significant digits in m
+    std::int64_t scale = 0; // m * 10^scale, before the exponent
+    bool dropped = false;   // a nonzero digit beyond the 19
+    auto take = [&](u32 d, int weight) {
+        if (kept == 19) {
+            dropped = dropped || d != 0;
+            scale += weight + 1; // an integer digit left out scales m up
+            return;
+        }
+        if (kept != 0 || d != 0) {
+            m = m * 10 + d;
+            ++kept;
+        }
+        scale += weight;
+    };
+    const char *const int_begin = p;
+    for (; p != last && is_digit(*p); ++p) take(static_cast<u32>(*p - '0'), 0);
+    const char *const int_end = p;
+    const char *frac_begin = p;
+    const char *frac_end = p;
+    if (p != last && *p == '.') {
+        const char *q = p + 1;
+        for (; q != last && is_digit(*q); ++q) take(static_cast<u32>(*q - '0'), -1);
+        if (q != p + 1 || int_end != int_begin) {
+            frac_begin = p + 1;
+            frac_end = p = q;
+        }
+    }
+    if (int_end == int_begin && frac_end == frac_begin) return first;
+    // An exponent counts only with a digit after the e and its sign.
+    std::int64_t exponent = 0;
+    if (p != last && (*p == 'e' || *p == 'E')) {
+        const char *q = p + 1;
+        bool negative = false;
+        if (q != last && (*q == '+' || *q == '-')) negative = *q++ == '-';
+        if (q != last && is_digit(*q)) {
+            for (; q != last && is_digit(*q); ++q)
+                if (exponent < kExponentCap) exponent = exponent * 10 + (*q - '0');
+            if (negative) exponent = -exponent;
+            p = q;
+        }
+    }
+
+    // Exact paths: m times 5^k still in 64 bits, or m divided by a 5^k under 2^32; the power of
+    // two goes to the exponent, so one rounding gives the nearest double.
+    const std::int64_t e = exponent + scale;
+    if (!dropped && m != 0 && e >= 0 && e < 28 && bit_length(m) + bit_length(kPow5.of[e]) <= 64) {
+        const int e10 = static_cast<int>(e);
+        const u64 product = m * kPow5.of[e10];
+        if (product >> 53 == 0) { // a double as it stands: no rounding
+            const int top = bit_length(product) - 1;
+            v = double_of(static_cast<u64>(top + e10 + 1023) << 52 |
+                          ((product << (52 - top)) & ((u64{1} << 52) - 1)));
+        } else {
+            v = soft_extended_round_to_double(63 + e10, product, 0);
+        }
+    } else if (!dropped && m != 0 && e < 0 && e >= -13) {
+        const int shift = __builtin_clzll(m);
+        const int k = static_cast<int>(-e);
+        v = divided_by_pow5(m << shift, k, -shift - k);
+    } else if (!dropped && m == 0) {
+        v = 0.0;
+    } else {
+        v = big_value(int_begin, int_end, frac_begin, frac_end, exponent);
+    }
+    return p;
 }
 
 namespace {
@@ -303,15 +400,14 @@ char *fixed6(char *first, char *last, double v) {
             mant |= u64{1} << 52;
             e2 = biased - 1075;
         }
-        // v = mant * 2^e2: its integer part and its six decimals.
-        Big whole;
+        // v = mant * 2^e2: its integer part and its six decimals. The integer part fits in 64
+        // bits up to 2^64; beyond, it is a Big.
+        u64 n = 0;
         u32 frac = 0;
-        if (e2 >= 0) {
-            set(whole, mant);
-            shift_left(whole, e2);
-        } else {
+        if (e2 >= 0 && e2 <= 11) {
+            n = mant << e2;
+        } else if (e2 < 0) {
             const int s = -e2;
-            u64 n = 0;
             u64 f = mant;
             if (s < 64) {
                 n = mant >> s;
@@ -322,21 +418,30 @@ char *fixed6(char *first, char *last, double v) {
                 frac = 0;
                 ++n;
             }
-            set(whole, n);
         }
         for (int i = 0; i < 6; ++i) {
             *--p = static_cast<char>('0' + frac % 10);
             frac /= 10;
         }
         *--p = '.';
-        do {
-            u32 group = divide_10000(whole);
-            for (int i = 0; i < 4; ++i) {
-                *--p = static_cast<char>('0' + group % 10);
-                group /= 10;
-                if (group == 0 && whole.size == 0) break; // no leading zeros
-            }
-        } while (whole.size != 0);
+        if (e2 <= 11) {
+            do {
+                *--p = static_cast<char>('0' + n % 10);
+                n /= 10;
+            } while (n != 0);
+        } else {
+            Big whole;
+            set(whole, mant);
+            shift_left(whole, e2);
+            do {
+                u32 group = divide_10000(whole);
+                for (int i = 0; i < 4; ++i) {
+                    *--p = static_cast<char>('0' + group % 10);
+                    group /= 10;
+                    if (group == 0 && whole.size == 0) break; // no leading zeros
+                }
+            } while (whole.size != 0);
+        }
     }
     if ((b >> 63) != 0) *--p = '-';
 

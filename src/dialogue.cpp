@@ -14,7 +14,7 @@ namespace {
 
 // A formatted print of one number: the text, then the number in the six-decimal display.
 void print(const char *text, double v) {
-    char line[16 + kMaxSixDecimals];
+    char line[16 + decimal::kFixed6Max];
     const std::size_t n = std::strlen(text);
     std::memcpy(line, text, n);
     const char *end = six_decimals(line + n, line + sizeof line, v);

@@ -1,67 +1,17 @@
 #include "entry.h"
 
 #include "console.h"
-
-#ifdef SECONDOGRADO_FREESTANDING
 #include "decimal.h"
-#else
-#include <charconv>
-#include <cstdlib>
-#include <string>
-#endif
-
-namespace {
-
-bool is_digit(char ch) {
-    return ch >= '0' && ch <= '9';
-}
-
-std::size_t skip_digits(const char *s, std::size_t i, std::size_t n) {
-    while (i < n && is_digit(s[i])) ++i;
-    return i;
-}
-
-} // namespace
 
 double parse_coefficient(const char *s, std::size_t n) {
     std::size_t i = 0;
     while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
     const bool minus = i < n && s[i] == '-';
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-
-    // The digits and the point: at least one digit before or after the point.
-    const std::size_t begin = i;
-    std::size_t end = skip_digits(s, i, n);
-    bool number = end > i;
-    if (end < n && s[end] == '.') {
-        const std::size_t after = skip_digits(s, end + 1, n);
-        number = number || after > end + 1;
-        end = after;
-    }
-    if (!number) return 0.0;
-
-    // The exponent counts only with at least one digit after e and its sign.
-    if (end < n && (s[end] == 'e' || s[end] == 'E')) {
-        std::size_t j = end + 1;
-        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-        const std::size_t after = skip_digits(s, j, n);
-        if (after > j) end = after;
-    }
-
-    // The nearest double, whatever the locale; no sign is taken there, so the sign is applied
-    // after, which also gives -0 for a minus sign on zero.
+    // The nearest double of the number that follows; the sign applied after gives -0 for a
+    // minus sign on zero, but a sign with no number after it is no number: 0.
     double v = 0.0;
-#ifdef SECONDOGRADO_FREESTANDING
-    decimal::parse(s + begin, s + end, v);
-#else
-    // from_chars rounds correctly and ignores the locale.
-    const auto r = std::from_chars(s + begin, s + end, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Beyond double's range only with long exponents, which an entry never holds; strtod
-        // gives the overflow or underflow value that from_chars leaves out.
-        v = std::strtod(std::string(s + begin, s + end).c_str(), nullptr);
-    }
-#endif
+    if (decimal::parse(s + i, s + n, v) == s + i) return 0.0;
     return minus ? -v : v;
 }
 

@@ -3,6 +3,7 @@
 #include "console.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 // Makes sure the stream has a byte, reading standard input when it has none; false at end of
@@ -22,10 +23,28 @@ bool LineInput::fill(bool wait) {
     return !stream_ended_;
 }
 
-// Moves the next whole line of the stream into the line; a last line without a line feed is
-// still a line. Returns false when the input has ended before any character.
+LineInput::~LineInput() {
+    if (line_ != own_) std::free(line_);
+}
+
+// Makes room for n bytes of line, keeping what it holds; false where there is no more memory.
+bool LineInput::make_room(std::size_t n) {
+    if (n <= line_room_) return true;
+    std::size_t room = line_room_;
+    while (room < n) room = room > static_cast<std::size_t>(-1) / 2 ? n : 2 * room;
+    char *more = static_cast<char *>(std::realloc(line_ == own_ ? nullptr : line_, room));
+    if (more == nullptr) return false;
+    if (line_ == own_) std::memcpy(more, own_, line_size_);
+    line_ = more;
+    line_room_ = room;
+    return true;
+}
+
+// Moves the next whole line of the stream into the line, or as much of it as the line can hold;
+// a last line without a line feed is still a line. Returns false when the input has ended
+// before any character.
 bool LineInput::next_line() {
-    line_.clear();
+    line_size_ = 0;
     line_taken_ = 0;
     while (fill(true)) {
         const char *begin = stream_ + stream_begin_;
@@ -33,41 +52,46 @@ bool LineInput::next_line() {
         const char *lf = std::find(begin, end, '\n');
         bool whole = lf != end;
         const char *stop = whole ? lf + 1 : end;
-#ifdef SECONDOGRADO_LINE_CAPACITY
+        std::size_t n = static_cast<std::size_t>(stop - begin);
+        // Room for what the line may hold, and one byte more for the LF of a CR LF; as much as
+        // there is where the heap gives no more.
+        make_room(std::min(line_size_ + n, capacity_) + 1);
+        const std::size_t held = std::min(capacity_, line_room_ - 1);
         bool full = false;
-        const std::size_t room = FixedLine::capacity - line_.size();
-        if (static_cast<std::size_t>(stop - begin) > room) {
+        if (n > held - line_size_) {
             // A piece of a longer line: as much as fits, and the LF of a CR LF that the end of
             // the piece would split, so that the CR is dropped as in a whole line.
+            const std::size_t room = held - line_size_;
             stop = begin + room;
-            const bool cr = room > 0 ? stop[-1] == '\r' : line_[line_.size() - 1] == '\r';
+            const bool cr = room > 0 ? stop[-1] == '\r' : line_[line_size_ - 1] == '\r';
             whole = cr && *stop == '\n';
             if (whole) ++stop;
             full = !whole;
+            n = static_cast<std::size_t>(stop - begin);
         }
-#endif
-        line_.append(begin, stop);
-        stream_begin_ += static_cast<std::size_t>(stop - begin);
-#ifdef SECONDOGRADO_LINE_CAPACITY
-        if (full) break;
-#endif
-        if (whole) break;
+        std::memcpy(line_ + line_size_, begin, n);
+        line_size_ += n;
+        stream_begin_ += n;
+        if (full || whole) break;
     }
-    const std::size_t n = line_.size();
-    if (n >= 2 && line_[n - 1] == '\n' && line_[n - 2] == '\r') line_.erase(n - 2, 1);
-    return !line_.empty();
+    const std::size_t n = line_size_;
+    if (n >= 2 && line_[n - 1] == '\n' && line_[n - 2] == '\r') {
+        line_[n - 2] = '\n';
+        --line_size_;
+    }
+    return line_size_ != 0;
 }
 
 std::size_t LineInput::take(char *ins, std::size_t n) {
     if (n == 0) return 0;
-    if (line_taken_ == line_.size() && !next_line()) {
+    if (line_taken_ == line_size_ && !next_line()) {
         ins[0] = '\0';
         return 0;
     }
     // The line's only line feed is its last character, so taking at most n - 1 characters
     // always stops after the first line feed.
-    const std::size_t taken = std::min(n - 1, line_.size() - line_taken_);
-    std::memcpy(ins, line_.data() + line_taken_, taken);
+    const std::size_t taken = std::min(n - 1, line_size_ - line_taken_);
+    std::memcpy(ins, line_ + line_taken_, taken);
     ins[taken] = '\0';
     line_taken_ += taken;
     return taken;
@@ -79,7 +103,7 @@ int LineInput::next_byte() {
 }
 
 bool LineInput::ended() {
-    if (line_taken_ < line_.size()) return false;
+    if (line_taken_ < line_size_) return false;
     fill(false);
     return stream_ended_;
 }

@@ -8,37 +8,25 @@
 
 #include <cstddef>
 
-#ifdef SECONDOGRADO_LINE_CAPACITY
-// Builds with no heap (DOS) keep the line in a fixed buffer: a longer line is taken in pieces of
-// at most this many bytes, each read when the one before has been taken. Where the closing key
-// comes from a keyboard, which is always so on DOS, nothing the dialogue does changes: entries
-// take at most four characters and whatever follows is still pending.
-class FixedLine {
-  public:
-    static constexpr std::size_t capacity = SECONDOGRADO_LINE_CAPACITY;
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const char *data() const { return text_; }
-    char operator[](std::size_t i) const { return text_[i]; }
-    void clear() { size_ = 0; }
-    void append(const char *begin, const char *end) {
-        while (begin != end) text_[size_++] = *begin++;
-    }
-    void erase(std::size_t i, std::size_t n) {
-        for (std::size_t j = i; j + n < size_; ++j) text_[j] = text_[j + n];
-        size_ -= n;
-    }
-
-  private:
-    char text_[capacity + 1]; // and the LF of a CR LF, before the CR is dropped
-    std::size_t size_ = 0;
-};
-#else
-#include <string>
-#endif
-
 class LineInput {
   public:
+    // Every line held whole, however long.
+    static constexpr std::size_t kWholeLines = static_cast<std::size_t>(-1);
+
+    // Holds at most capacity bytes of a line at a time: a longer line is taken in pieces of at
+    // most that many, each read when the one before has been taken. The line is kept in the
+    // object up to kRoom bytes and beyond that in memory from the heap; where the heap gives no
+    // more (DOS has none), a longer line comes in pieces of what there is. Where the closing key
+    // comes from a keyboard nothing the dialogue does changes: entries take at most four
+    // characters and whatever follows is still pending.
+    explicit LineInput(std::size_t capacity = kWholeLines) : capacity_(capacity) {}
+    ~LineInput();
+    LineInput(const LineInput &) = delete;
+    LineInput &operator=(const LineInput &) = delete;
+
+    // The bytes of a line kept in the object itself.
+    static constexpr std::size_t kRoom = 256;
+
     // Takes at most n - 1 characters of the pending line into ins, stopping after the first line
     // feed, and ends them with a NUL. When nothing is pending, the next line of standard input is
     // taken first (a carriage return just before its line feed is dropped, so a CR LF line reads
@@ -63,11 +51,16 @@ class LineInput {
     std::size_t stream_end_ = 0;
     bool stream_ended_ = false;
 
-    // The current line and how much of it has been taken.
-#ifdef SECONDOGRADO_LINE_CAPACITY
-    FixedLine line_;
-#else
-    std::string line_;
-#endif
+    bool make_room(std::size_t n);
+
+    const std::size_t capacity_;
+
+    // The current line, [line_, line_ + line_size_), and how much of it has been taken; in
+    // own_ or in heap memory of line_room_ bytes. One byte more than the capacity holds the LF
+    // of a CR LF before the CR is dropped.
+    char own_[kRoom + 1];
+    char *line_ = own_;
+    std::size_t line_room_ = kRoom + 1;
+    std::size_t line_size_ = 0;
     std::size_t line_taken_ = 0;
 };

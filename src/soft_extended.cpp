@@ -257,6 +257,15 @@ struct soft_extended_impl {
         return {neg, e - shift, sig << shift, kind::finite};
     }
 
+    // The bits of a positive double, from round_pack<ieee_double>'s result.
+    static u64 double_bits(soft_extended r) {
+        if (r.kind_ == kind::inf) return u64{0x7ff} << 52;
+        if (r.sig_ == 0) return 0;
+        if (r.exp_ >= ieee_double::emin)
+            return static_cast<u64>(r.exp_ + 1023) << 52 | ((r.sig_ >> 11) & double_fraction);
+        return r.sig_ >> (11 + ieee_double::emin - r.exp_);
+    }
+
     static soft_extended add_magnitudes(bool neg, soft_extended x, soft_extended y) {
         if (x.exp_ < y.exp_) swap_values(x, y);
         const u128 mx{x.sig_, 0};
@@ -356,17 +365,16 @@ soft_extended::operator double() const noexcept {
     } else if (kind_ == kind::inf) {
         bits |= u64{0x7ff} << 52;
     } else if (sig_ != 0) {
-        const soft_extended r = impl::round_pack<ieee_double>(neg_, exp_, {sig_, 0});
-        if (r.kind_ == kind::inf) {
-            bits |= u64{0x7ff} << 52;
-        } else if (r.sig_ != 0) {
-            if (r.exp_ >= ieee_double::emin) {
-                bits |= static_cast<u64>(r.exp_ + 1023) << 52 | ((r.sig_ >> 11) & double_fraction);
-            } else {
-                bits |= r.sig_ >> (11 + ieee_double::emin - r.exp_);
-            }
-        }
+        bits |= impl::double_bits(impl::round_pack<ieee_double>(neg_, exp_, {sig_, 0}));
     }
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+double soft_extended_round_to_double(std::int32_t exponent, std::uint64_t hi,
+                                     std::uint64_t lo) noexcept {
+    const u64 bits = impl::double_bits(impl::round_pack<ieee_double>(false, exponent, {hi, lo}));
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;

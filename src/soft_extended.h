@@ -88,3 +88,10 @@ class soft_extended {
 // the tests, which give it deliberately crude ones.
 std::uint64_t soft_extended_isqrt(std::uint64_t hi, std::uint64_t lo,
                                   std::uint64_t estimate) noexcept;
+
+// The double nearest to (hi · 2^64 + lo) · 2^(exponent − 127), ties to even, into double's
+// subnormal range or to infinity: the rounding of the conversion to double, for the decimal
+// conversion, which holds its exact values in integers. The lowest bit of lo may stand for
+// nonzero bits below it, as long as those lie below the rounding point.
+double soft_extended_round_to_double(std::int32_t exponent, std::uint64_t hi,
+                                     std::uint64_t lo) noexcept;

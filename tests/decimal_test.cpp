@@ -1,4 +1,4 @@
-// The freestanding decimal conversions against the hosted library: std::from_chars (strtod where
+// The program's decimal conversions against the standard library: std::from_chars (strtod where
 // from_chars reports the value out of range) and std::to_chars fixed with six decimals.
 // DECIMAL_TEST_SCALE multiplies the counts of the random loops (default 1).
 #include "decimal.h"
@@ -46,6 +46,26 @@ bool is_number(const std::string &text) {
            (r.ec == std::errc() || r.ec == std::errc::result_out_of_range);
 }
 
+// The length of the longest prefix that the hosted library reads as a number of that form (0
+// for none), and its value.
+std::size_t hosted_prefix(const std::string &text, double &v) {
+    if (text.empty() || text[0] == '-' || text.find_first_of("iInN") != std::string::npos) return 0;
+    const auto r =
+        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return 0;
+    const std::string prefix(text.data(), r.ptr);
+    if (r.ec == std::errc::result_out_of_range) v = std::strtod(prefix.c_str(), nullptr);
+    return prefix.size();
+}
+
+// parse reads the whole text, a number; returns its value.
+double parsed_whole(const std::string &text) {
+    double v = -1;
+    const char *end = decimal::parse(text.data(), text.data() + text.size(), v);
+    EXPECT_EQ(end, text.data() + text.size()) << text;
+    return v;
+}
+
 // What the entry gets from the hosted library for a number text.
 double hosted_parse(const std::string &text) {
     double v = 0;
@@ -59,8 +79,7 @@ double hosted_parse(const std::string &text) {
 
 // parse against the hosted library, to the bit; reports the text on a mismatch.
 void expect_parse_as_hosted(const std::string &text) {
-    double v = -1;
-    ASSERT_TRUE(decimal::parse(text.data(), text.data() + text.size(), v)) << text;
+    const double v = parsed_whole(text);
     const double want = hosted_parse(text);
     ASSERT_EQ(bits(v), bits(want)) << text << ": " << v << " instead of " << want;
 }
@@ -97,8 +116,7 @@ class ParseTable : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTable, ValueAndHosted) {
     const std::string text = GetParam().text;
-    double v = -1;
-    ASSERT_TRUE(decimal::parse(text.data(), text.data() + text.size(), v));
+    const double v = parsed_whole(text);
     EXPECT_EQ(bits(v), bits(GetParam().value)) << std::hexfloat << v;
     expect_parse_as_hosted(text);
 }
@@ -113,6 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"1E-2", 0.01}, ParseCase{"1e+2", 100.0}, ParseCase{"0.1", 0.1},
         ParseCase{"9999", 9999.0}, ParseCase{".001", 0.001}, ParseCase{"1e99", 1e99},
         ParseCase{"9e-9", 9e-9}, ParseCase{"007.50", 7.5},
+        // Where the exact paths for short texts end: 19 significant digits, a product within 64
+        // bits, a divisor 5^13, and just beyond each.
+        ParseCase{"9999999999999999999", 9999999999999999999.0},
+        ParseCase{"18446744073709551615", 18446744073709551615.0},
+        ParseCase{"12345678901234567890", 12345678901234567890.0},
+        ParseCase{"1234567890123456789.5", 1234567890123456789.5},
+        ParseCase{"7450580596923828125e0", 7450580596923828125e0}, ParseCase{"1e27", 1e27},
+        ParseCase{"1e28", 1e28}, ParseCase{"3e26", 3e26}, ParseCase{"9999e22", 9999e22},
+        ParseCase{"1e-13", 1e-13}, ParseCase{"1e-14", 1e-14},
+        ParseCase{"9999999999999999999e-13", 9999999999999999999e-13},
+        ParseCase{".0000000000001", 1e-13}, ParseCase{"0.30000000000000004", 0.30000000000000004},
         // Halfway between two doubles: to the even one.
         ParseCase{"9007199254740993", 0x1p53}, ParseCase{"9007199254740995", 0x1p53 + 4},
         ParseCase{"9007199254740993.0000001", 0x1p53 + 2},
@@ -132,16 +161,28 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"0.00000000000000000000000000000000000000001e41", 1.0},
         ParseCase{"100000000000000000000000000000000000000000e-40", 10.0}));
 
-TEST(Parse, RejectsWhatIsNotANumber) {
-    for (const char *text : {"", ".", "e1", ".e1", "1e", "1e+", "1e-", "+1", "-1", " 1", "1 ",
-                             "1.2.3", "1e1.5", "1e+-1", "1ee2", "inf", "nan", "0x1p3", "1x"}) {
+// The longest prefix that is a number, and nothing read where none is.
+TEST(Parse, ReadsTheLongestPrefixThatIsANumber) {
+    const struct {
+        const char *text;
+        std::size_t length;
+    } cases[] = {{"", 0},      {".", 0},     {"e1", 0},     {".e1", 0},   {"1e", 1},
+                 {"1e+", 1},   {"1e-", 1},   {"+1", 0},     {"-1", 0},    {" 1", 0},
+                 {"1 ", 1},    {"1.2.3", 3}, {"1e1.5", 3},  {"1e+-1", 1}, {"1ee2", 1},
+                 {"inf", 0},   {"nan", 0},   {"0x1p3", 1},  {"1x", 1},    {"5.e", 2},
+                 {".5e-x", 2}, {"7E+3x", 4}, {"12e3e4", 4}, {"..1", 0}};
+    for (const auto &c : cases) {
         double v = -1;
-        EXPECT_FALSE(decimal::parse(text, text + std::strlen(text), v)) << '"' << text << '"';
-        EXPECT_EQ(v, -1) << "changed by \"" << text << '"';
+        const char *end = decimal::parse(c.text, c.text + std::strlen(c.text), v);
+        EXPECT_EQ(end - c.text, static_cast<std::ptrdiff_t>(c.length)) << '"' << c.text << '"';
+        if (c.length == 0) {
+            EXPECT_EQ(v, -1) << "changed by \"" << c.text << '"';
+        }
     }
 }
 
-// Every text of up to four characters over the entry's alphabet and one letter more.
+// Every text of up to four characters over the entry's alphabet and one letter more: the same
+// prefix as the hosted library's, and the same value.
 TEST(Parse, EveryShortText) {
     const std::string alphabet = "0123456789.eE+-x";
     std::string text;
@@ -153,12 +194,14 @@ TEST(Parse, EveryShortText) {
         for (std::size_t n = 0; n < count; ++n) {
             for (std::size_t i = 0, k = n; i < length; ++i, k /= alphabet.size())
                 text[i] = alphabet[k % alphabet.size()];
+            double want = -1;
+            const std::size_t prefix = hosted_prefix(text, want);
             double v = -1;
-            const bool ok = decimal::parse(text.data(), text.data() + length, v);
-            ASSERT_EQ(ok, is_number(text)) << '"' << text << '"';
-            if (!ok) continue;
+            const char *end = decimal::parse(text.data(), text.data() + length, v);
+            ASSERT_EQ(static_cast<std::size_t>(end - text.data()), prefix) << '"' << text << '"';
+            if (prefix == 0) continue;
             ++numbers;
-            ASSERT_EQ(bits(v), bits(hosted_parse(text))) << text;
+            ASSERT_EQ(bits(v), bits(want)) << text;
         }
     }
     EXPECT_GT(numbers, 10000); // the loop did reach the numbers
@@ -278,8 +321,7 @@ void expect_around_midpoint(double a) {
     };
     for (const auto &c : cases) {
         for (const std::string &text : {c.text, scientific(c.text)}) {
-            double v = -1;
-            ASSERT_TRUE(decimal::parse(text.data(), text.data() + text.size(), v)) << text;
+            const double v = parsed_whole(text);
             ASSERT_EQ(bits(v), bits(c.value)) << std::hexfloat << a << ": " << text;
             expect_parse_as_hosted(text);
         }

@@ -8,7 +8,7 @@
 namespace {
 
 std::string shown(double v) {
-    char buf[kMaxSixDecimals];
+    char buf[decimal::kFixed6Max];
     return std::string(buf, six_decimals(buf, buf + sizeof buf, v));
 }
 

@@ -4,35 +4,19 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 namespace number_form {
 
-inline bool is_digit(char ch) {
-    return ch >= '0' && ch <= '9';
-}
-
 // Blanks and tabs, then [+-] digits [. digits] [(e|E) [+-] digits], with a digit before or
 // after the point. Returns the covered text from the sign on; empty when it covers no number.
+// Read by a regular expression, apart from the program's own scanner.
 inline std::string covered(const char *s, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
-    const std::size_t begin = i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t digits = 0;
-    for (; i < n && is_digit(s[i]); ++i) ++digits;
-    if (i < n && s[i] == '.')
-        for (++i; i < n && is_digit(s[i]); ++i) ++digits;
-    if (digits == 0) return {};
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < n && is_digit(s[j])) {
-            while (j < n && is_digit(s[j])) ++j;
-            i = j;
-        }
-    }
-    return std::string(s + begin, i - begin);
+    static const std::regex form("[ \\t]*([+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?)");
+    std::cmatch m;
+    if (!std::regex_search(s, s + n, m, form, std::regex_constants::match_continuous)) return {};
+    return m.str(1);
 }
 
 // The correctly rounded value of the covered prefix as strtod gives it (the process never
