@@ -1,0 +1,42 @@
+# The uninstall target: removes every file that `cmake --install` put there since the last
+# uninstall (RECORD_DIR/installed_files.txt), then the folders those installs made
+# (RECORD_DIR/installed_folders.txt), innermost first and only where nothing else is in them.
+#   cmake -DRECORD_DIR=<build folder> -P cmake/uninstall.cmake
+set(files_record "${RECORD_DIR}/installed_files.txt")
+set(folders_record "${RECORD_DIR}/installed_folders.txt")
+if(NOT EXISTS "${files_record}")
+  message(STATUS "Nothing to remove: no install from ${RECORD_DIR} is on record")
+  return()
+endif()
+
+file(STRINGS "${files_record}" files)
+foreach(file IN LISTS files)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing: ${file}")
+    file(REMOVE "${file}")
+    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+      message(FATAL_ERROR "Cannot remove ${file}")
+    endif()
+  else()
+    message(STATUS "Gone already: ${file}")
+  endif()
+endforeach()
+
+set(folders "")
+if(EXISTS "${folders_record}")
+  file(STRINGS "${folders_record}" folders)
+endif()
+# A folder sorts before the folders in it: in descending order the innermost come first.
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+    file(GLOB entries LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+    if(entries)
+      message(STATUS "Keeping (not empty): ${folder}")
+    else()
+      message(STATUS "Removing folder: ${folder}")
+      file(REMOVE_RECURSE "${folder}")
+    endif()
+  endif()
+endforeach()
+file(REMOVE "${files_record}" "${folders_record}")
