@@ -37,7 +37,10 @@ int input_ended() {
 
 int dialogue() {
     // The one input buffer of the whole run: what a pass leaves pending is the next pass's.
-    LineInput input;
+    // Where the key comes from a keyboard, lines may be taken in pieces; where it is the byte
+    // after the line, the line is held whole.
+    LineInput input(console::has_keyboard() ? LineInput::Lines::in_pieces : LineInput::Lines::whole,
+                    console::has_keyboard() ? LineInput::kRoom : LineInput::kLongestLine);
     for (;;) {
         console::clear();
         console::write("\nProgramma per risolvere equazioni di 2° grado");

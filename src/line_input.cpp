@@ -40,9 +40,18 @@ bool LineInput::make_room(std::size_t n) {
     return true;
 }
 
-// Moves the next whole line of the stream into the line, or as much of it as the line can hold;
-// a last line without a line feed is still a line. Returns false when the input has ended
-// before any character.
+bool LineInput::fail(Failure why) {
+    failure_ = why;
+    // Nothing more is read: no later entry may take what follows the line.
+    stream_ended_ = true;
+    stream_begin_ = stream_end_ = 0;
+    line_size_ = 0;
+    return false;
+}
+
+// Moves the next line of the stream into the line: whole, or its next piece; a last line without
+// a line feed is still a line. Returns false when the input has ended before any character, or
+// where a whole line cannot be held.
 bool LineInput::next_line() {
     line_size_ = 0;
     line_taken_ = 0;
@@ -53,17 +62,18 @@ bool LineInput::next_line() {
         bool whole = lf != end;
         const char *stop = whole ? lf + 1 : end;
         std::size_t n = static_cast<std::size_t>(stop - begin);
-        // Room for what the line may hold, and one byte more for the LF of a CR LF; as much as
-        // there is where the heap gives no more.
-        make_room(std::min(line_size_ + n, capacity_) + 1);
-        const std::size_t held = std::min(capacity_, line_room_ - 1);
+        // Room for what the line may hold, and one byte more for the LF of a CR LF.
+        const bool room = make_room(std::min(line_size_ + n, capacity_) + 1);
         bool full = false;
-        if (n > held - line_size_) {
+        if (lines_ == Lines::whole) {
+            if (!room) return fail(Failure::no_memory);
+            if (line_size_ + n > capacity_ + (whole ? 1 : 0)) return fail(Failure::too_long);
+        } else if (n > std::min(capacity_, line_room_ - 1) - line_size_) {
             // A piece of a longer line: as much as fits, and the LF of a CR LF that the end of
             // the piece would split, so that the CR is dropped as in a whole line.
-            const std::size_t room = held - line_size_;
-            stop = begin + room;
-            const bool cr = room > 0 ? stop[-1] == '\r' : line_[line_size_ - 1] == '\r';
+            const std::size_t left = std::min(capacity_, line_room_ - 1) - line_size_;
+            stop = begin + left;
+            const bool cr = left > 0 ? stop[-1] == '\r' : line_[line_size_ - 1] == '\r';
             whole = cr && *stop == '\n';
             if (whole) ++stop;
             full = !whole;

@@ -1,31 +1,39 @@
 // The line buffer of standard input: what an entry leaves of a line is there for the next entry
 // and the next pass, as a terminal's line input holds it.
 //
-// Lines are taken whole from standard input, one at a time. Where there is no keyboard, the
-// closing key is the byte that follows the line taken last, so the rest of that line stays for
-// the next entries whatever the key.
+// Lines are taken from standard input one at a time, whole or in pieces. Where there is no
+// keyboard, the closing key is the byte that follows the line taken last, so the rest of that
+// line stays for the next entries whatever the key: that line is held whole.
 #pragma once
 
 #include <cstddef>
 
 class LineInput {
   public:
-    // Every line held whole, however long.
-    static constexpr std::size_t kWholeLines = static_cast<std::size_t>(-1);
+    // The bytes of a line kept in the object itself.
+    static constexpr std::size_t kRoom = 256;
+    // The longest line held whole: 16 MiB.
+    static constexpr std::size_t kLongestLine = std::size_t{16} << 20;
 
-    // Holds at most capacity bytes of a line at a time: a longer line is taken in pieces of at
-    // most that many, each read when the one before has been taken. The line is kept in the
-    // object up to kRoom bytes and beyond that in memory from the heap; where the heap gives no
-    // more (DOS has none), a longer line comes in pieces of what there is. Where the closing key
-    // comes from a keyboard nothing the dialogue does changes: entries take at most four
-    // characters and whatever follows is still pending.
-    explicit LineInput(std::size_t capacity = kWholeLines) : capacity_(capacity) {}
+    enum class Lines {
+        // Where the closing key comes from a keyboard: a line longer than the capacity is taken
+        // in pieces of at most that many bytes, each read when the one before has been taken.
+        // Nothing the dialogue does changes (entries take at most four characters, whatever
+        // follows is still pending), and an endless line is endless entries in constant memory.
+        in_pieces,
+        // Where the closing key is the byte after the line: each line is held whole, up to the
+        // capacity. A longer line, or one that memory cannot hold, ends the input as a failure.
+        whole,
+    };
+
+    LineInput(Lines lines, std::size_t capacity) : lines_(lines), capacity_(capacity) {}
     ~LineInput();
     LineInput(const LineInput &) = delete;
     LineInput &operator=(const LineInput &) = delete;
 
-    // The bytes of a line kept in the object itself.
-    static constexpr std::size_t kRoom = 256;
+    // Why the input ended where that was no end of input but a line it could not hold.
+    enum class Failure { none, too_long, no_memory };
+    Failure failure() const { return failure_; }
 
     // Takes at most n - 1 characters of the pending line into ins, stopping after the first line
     // feed, and ends them with a NUL. When nothing is pending, the next line of standard input is
@@ -52,8 +60,11 @@ class LineInput {
     bool stream_ended_ = false;
 
     bool make_room(std::size_t n);
+    bool fail(Failure why);
 
+    const Lines lines_;
     const std::size_t capacity_;
+    Failure failure_ = Failure::none;
 
     // The current line, [line_, line_ + line_size_), and how much of it has been taken; in
     // own_ or in heap memory of line_room_ bytes. One byte more than the capacity holds the LF

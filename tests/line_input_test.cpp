@@ -49,10 +49,12 @@ class LinePieces : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LinePieces, TakeAsFromWholeLines) {
     const std::string &input = GetParam();
-    for (const std::size_t capacity : {kCapacity, LineInput::kWholeLines})
+    for (const LineInput::Lines lines : {LineInput::Lines::in_pieces, LineInput::Lines::whole})
         for (const bool terminal : {false, true}) {
             console_fake::load(input, terminal);
-            LineInput line(capacity);
+            const std::size_t capacity =
+                lines == LineInput::Lines::in_pieces ? kCapacity : LineInput::kLongestLine;
+            LineInput line(lines, capacity);
             std::vector<Take> got;
             for (;;) {
                 char ins[5];
@@ -86,3 +88,42 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(300, '7') + "\r\n" + std::string(700, '1') + "\n5"));
 
 } // namespace
+
+// Lines held whole up to a capacity (8 bytes here, and a line feed after them): a longer line
+// ends the input as a failure at its first entry, and nothing after it is read.
+struct Held {
+    const char *name;
+    std::string input;
+    std::vector<std::string> takes;
+    LineInput::Failure failure;
+};
+
+void PrintTo(const Held &h, std::ostream *os) {
+    *os << h.name;
+}
+
+class WholeLines : public ::testing::TestWithParam<Held> {};
+
+TEST_P(WholeLines, UpToTheCapacity) {
+    const Held &h = GetParam();
+    console_fake::load(h.input, false);
+    LineInput line(LineInput::Lines::whole, kCapacity);
+    std::vector<std::string> got;
+    char ins[5];
+    for (std::size_t n; (n = line.take(ins, sizeof ins)) != 0;) got.emplace_back(ins, n);
+    EXPECT_EQ(got, h.takes);
+    EXPECT_EQ(line.failure(), h.failure);
+    EXPECT_EQ(line.next_byte(), -1);
+    EXPECT_TRUE(line.ended());
+}
+
+using F = LineInput::Failure;
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WholeLines,
+    ::testing::Values(Held{"AsLongAsItHolds", "12345678\n", {"1234", "5678", "\n"}, F::none},
+                      Held{"LastLineWithoutALineFeed", "12345678", {"1234", "5678"}, F::none},
+                      Held{"CrLfWithin", "1234567\r\n", {"1234", "567\n"}, F::none},
+                      Held{"OneByteLonger", "123456789\n1\n", {}, F::too_long},
+                      Held{"LongerLastLine", "123456789", {}, F::too_long},
+                      Held{"LongerAfterAShortOne", "1\n123456789\n1\n", {"1\n"}, F::too_long}),
+    [](const auto &test) { return std::string(test.param.name); });
