@@ -18,7 +18,6 @@
 #pragma once
 
 #include <atomic>
-#include <csignal>
 #include <cstddef>
 
 class HeldOutput {
@@ -51,12 +50,12 @@ class HeldOutput {
     // says whether the read may be made at all, which it may not once the output has failed.
     bool before_read(bool would_wait);
 
-    bool failed() const { return failed_ != 0; }
+    bool failed() const { return failed_.load(std::memory_order_relaxed) != 0; }
     int error() const { return error_; }
     bool holding() const { return buffered_.load(std::memory_order_relaxed) > 0; }
 
     // Whether a flush is writing the block now.
-    bool writing() const { return writing_ != 0; }
+    bool writing() const { return writing_.load(std::memory_order_relaxed) != 0; }
 
     // For a signal handler, where no flush is under way: one call of `once`, which must not
     // block, on what is held. Only async-signal-safe operations.
@@ -70,11 +69,13 @@ class HeldOutput {
     Write write_ = nullptr;
     Hook after_write_ = nullptr;
     bool held_ = false;
-    volatile std::sig_atomic_t failed_ = 0;
+    // Flags a signal handler reads, lock-free (as `volatile sig_atomic_t` would be where the
+    // platform has signals).
+    std::atomic<int> failed_{0};
     int error_ = 0;
     // Bytes [written_, buffered_) of the block are held, not yet written.
     char buffer_[kBlock] = {};
     std::atomic<std::size_t> buffered_{0};
     std::atomic<std::size_t> written_{0};
-    volatile std::sig_atomic_t writing_ = 0;
+    std::atomic<int> writing_{0};
 };

@@ -9,8 +9,9 @@
 
 namespace {
 
-static_assert(std::atomic<std::size_t>::is_always_lock_free,
-              "the held output's counts are shared with the signal handler");
+static_assert(std::atomic<std::size_t>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free,
+              "the held output's counts and flags are shared with the signal handler");
 
 const int handled_signals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
                                SIGPIPE, SIGALRM, SIGTSTP, SIGCONT};
