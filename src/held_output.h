@@ -36,8 +36,8 @@ class HeldOutput {
     using Hook = void (*)();
 
     // Output goes through `call`, held in blocks where `held`, else written as it comes.
-    // `after_write`, where given, runs after every call of it made by flush() and once at
-    // its end. Nothing is held and nothing has failed after it. Until open(), every write fails.
+    // `after_write`, where given, runs after each call of `call` that flush() makes, and once at
+    // the flush's end. Starts afresh: nothing held, nothing failed. Until open(), writes fail.
     void open(Write call, bool held, Hook after_write = nullptr);
 
     // Writes n bytes, or holds them; false once the output has failed.
