@@ -2,11 +2,14 @@
 // as a library of its own and linked with the core into a program; no console calls into the
 // core.
 //
-//   console_posix.cpp     terminals, pipes and files on Linux and macOS
+//   console_posix.cpp     terminals, pipes and files on Linux and macOS (with posix_*.cpp)
 //   console_windows.cpp   Windows consoles, pipes and files
 //   console_dos.cpp       DOS, through DOS and the BIOS
 //   console_web.cpp       a terminal in a web page
 //   console_fake.cpp      the tests' console over a byte string (console_fake.h)
+//
+// Every console writes standard output through held_output.h, which keeps the rules of output
+// held in blocks and of a failure; each but the fake says a failure with failure_line.h.
 #pragma once
 
 #include <cstddef>

@@ -7,11 +7,14 @@
 // without echo: DOS always has its keyboard, also when standard input and output are redirected.
 // The screen is cleared through the BIOS, in its current text mode, only where standard output is
 // the console. Nothing here changes a mode, a vector or a colour, so Ctrl-C and Ctrl-Break end
-// the program as they end any DOS program, and there is nothing to put back.
+// the program as they end any DOS program, and there is nothing to put back. On the screen text
+// goes out as it comes; to a file or another device it is held in blocks (held_output.h).
 
 #include "console.h"
 
 #include "charset.h"
+#include "failure_line.h"
+#include "held_output.h"
 
 #include "dos.h"
 
@@ -19,10 +22,7 @@
 
 namespace {
 
-bool output_failed = false;
-// Output waits here until flush(): one DOS call per stretch of text, not per character.
-char output[256];
-std::size_t output_used = 0;
+HeldOutput held;
 bool screen = false;         // standard output is the console: the screen can be cleared
 std::uint8_t colours = 0x07; // the colours of a cleared screen, taken once at start-up
 
@@ -34,9 +34,27 @@ bool input_ended = false;
 char line[130];
 std::size_t line_start = 0, line_end = 0;
 
-void put(char ch) {
-    if (output_used == sizeof output) console::flush();
-    output[output_used++] = ch;
+std::uint16_t chunk(std::size_t n) {
+    return static_cast<std::uint16_t>(n < 0x8000 ? n : 0x8000);
+}
+
+// DOS's own code for a full disk, which it tells only by a short write.
+constexpr int kDiskFull = 0x27;
+
+std::ptrdiff_t write_stdout(const char *p, std::size_t n, int &error) {
+    const long w = dos::write(dos::kStdout, p, chunk(n));
+    if (w > 0) return w;
+    // Nothing written to a file: the disk is full. Any other error DOS names by a code only.
+    if (w == 0) error = kDiskFull;
+    return HeldOutput::kFailed;
+}
+
+// One line on standard error, which DOS leaves on the screen when output is redirected.
+void report(Failure what, const char *why) {
+    char text[kFailureLine];
+    const std::size_t n = failure_line(what, why, text);
+    dos::write(dos::kStderr, text, static_cast<std::uint16_t>(n - 1));
+    dos::write(dos::kStderr, "\r\n", 2);
 }
 
 // Where standard input is the console, the next line from DOS into `line`; false at its end.
@@ -72,10 +90,6 @@ std::size_t take_line(char *buf, std::size_t n) {
     return k;
 }
 
-std::uint16_t chunk(std::size_t n) {
-    return static_cast<std::uint16_t>(n < 0x8000 ? n : 0x8000);
-}
-
 } // namespace
 
 namespace console {
@@ -93,46 +107,42 @@ void open() {
     }
     const long in = dos::device_info(dos::kStdin);
     input_device = in >= 0 && (in & dos::kIsDevice);
+    held.open(write_stdout, !screen);
 }
 
 void close() {
-    flush();
+    held.flush();
+    if (held.failed())
+        report(Failure::output, held.error() == kDiskFull ? "Insufficient disk space" : nullptr);
 }
 
 bool write(std::string_view text) {
     // ° and ² in code page 437, a line feed as CR LF. The text goes in pieces that never end
     // inside one of those two-byte characters.
-    while (!text.empty() && !output_failed) {
+    while (!text.empty() && !held.failed()) {
         char piece[128];
         std::size_t n = text.size() < sizeof piece ? text.size() : sizeof piece;
         if (n < text.size() && text[n - 1] == '\xc2') --n;
         const std::size_t k = transcode(Charset::cp437, text.substr(0, n), piece);
+        char out[2 * sizeof piece];
+        std::size_t m = 0;
         for (std::size_t i = 0; i < k; ++i) {
-            if (piece[i] == '\n') put('\r');
-            put(piece[i]);
+            if (piece[i] == '\n') out[m++] = '\r';
+            out[m++] = piece[i];
         }
+        held.write(out, m);
         text.remove_prefix(n);
     }
-    return !output_failed;
+    return !held.failed();
 }
 
 bool flush() {
-    std::size_t done = 0;
-    while (!output_failed && done < output_used) {
-        const long n = dos::write(dos::kStdout, output + done, chunk(output_used - done));
-        // A short write to a file means the disk is full: nothing more can be written.
-        if (n <= 0)
-            output_failed = true;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    output_used = 0;
-    return !output_failed;
+    return held.flush();
 }
 
 void clear() {
+    // Only on the screen, where nothing is held: the BIOS clears after the text written.
     if (!screen) return;
-    flush();
     dos::Regs r;
     r.eax = 0x0f00; // AH: the columns of the current mode; BH: its active page
     dos::int10(r);
@@ -156,8 +166,8 @@ void clear() {
 }
 
 std::size_t read_input(char *buf, std::size_t n) {
-    // Output that cannot be written ends the dialogue: no prompt could show what is asked.
-    if (!flush()) return 0;
+    // A line from a device waits for it; a file never makes a read wait.
+    if (!held.before_read(input_device)) return 0;
     if (n == 0) return 0;
     if (input_device) {
         while (line_start == line_end)
@@ -183,6 +193,7 @@ std::size_t read_input(char *buf, std::size_t n) {
 }
 
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
+    if (!held.before_read(false)) return 0;
     if (n == 0) return 0;
     // A line from the console is there only once Enter has been pressed, and asking DOS for it
     // waits until then; a file never makes a read wait.
@@ -198,7 +209,7 @@ bool has_keyboard() {
 }
 
 int read_key() {
-    if (!flush()) return -1;
+    if (!held.before_read(true)) return -1;
     // The enhanced keyboard's function (10h) also gives F11, F12 and the separate cursor keys;
     // the BIOS data area says whether the keyboard has them.
     const bool enhanced = dos::peek8(0x40, 0x96) & 0x10;

@@ -1,6 +1,7 @@
 #include "console_fake.h"
 
 #include "console.h"
+#include "held_output.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,15 @@ std::string written;
 std::size_t cleared = 0;
 bool key_after_the_end = false;
 std::size_t output_room = std::numeric_limits<std::size_t>::max();
-bool output_failed = false;
+// Written as it comes, as on a screen; the rules of a failure are the real consoles'.
+HeldOutput held;
+
+// A text that does not fit in the room left fails whole, as on a full disk.
+std::ptrdiff_t write_kept(const char *p, std::size_t n, int &) {
+    if (n > output_room - written.size()) return HeldOutput::kFailed;
+    written.append(p, n);
+    return static_cast<std::ptrdiff_t>(n);
+}
 
 // A canonical-mode terminal hands over at most this much of a line at once.
 constexpr std::size_t kTerminalLine = 4096;
@@ -30,7 +39,7 @@ void load(std::string_view in, bool as_terminal) {
     cleared = 0;
     key_after_the_end = false;
     output_room = std::numeric_limits<std::size_t>::max();
-    output_failed = false;
+    held.open(write_kept, false);
 }
 
 void fail_output_after(std::size_t bytes) {
@@ -58,16 +67,11 @@ void open() {}
 void close() {}
 
 bool write(std::string_view text) {
-    if (output_failed || text.size() > output_room - written.size()) {
-        output_failed = true;
-        return false;
-    }
-    written.append(text);
-    return true;
+    return held.write(text.data(), text.size());
 }
 
 bool flush() {
-    return !output_failed;
+    return held.flush();
 }
 
 void clear() {
@@ -75,6 +79,7 @@ void clear() {
 }
 
 std::size_t read_input(char *buf, std::size_t n) {
+    if (!held.before_read(false)) return 0;
     std::size_t k = std::min(n, input.size());
     if (terminal) {
         k = std::min(k, kTerminalLine);
@@ -97,6 +102,7 @@ bool has_keyboard() {
 }
 
 int read_key() {
+    if (!held.before_read(true)) return -1;
     if (input.empty()) {
         key_after_the_end = true;
         return -1;

@@ -13,8 +13,11 @@
 
 #include "console.h"
 
+#include "failure_line.h"
+#include "held_output.h"
+
 #include <cerrno>
-#include <string>
+#include <cstring>
 #include <unistd.h>
 
 #define SECONDOGRADO_IMPORT(name) __attribute__((import_module("terminal"), import_name(name)))
@@ -34,23 +37,15 @@ SECONDOGRADO_IMPORT("read_key") int terminal_read_key();
 namespace {
 
 bool in_page = false;
-bool output_failed = false;
-std::string held; // output not yet written
+// Held until a wait or the end, also in the page: one call per block, not per text.
+HeldOutput held;
 
-void write_held() {
-    const char *p = held.data();
-    std::size_t n = held.size();
-    while (n > 0 && !output_failed) {
-        const ssize_t w = ::write(STDOUT_FILENO, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            output_failed = true;
-            break;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    held.clear();
+std::ptrdiff_t write_stdout(const char *p, std::size_t n, int &error) {
+    const ssize_t w = ::write(STDOUT_FILENO, p, n);
+    if (w > 0) return w;
+    if (w < 0 && errno == EINTR) return HeldOutput::kTryAgain;
+    error = w < 0 ? errno : 0;
+    return HeldOutput::kFailed;
 }
 
 } // namespace
@@ -59,21 +54,24 @@ namespace console {
 
 void open() {
     in_page = terminal_present() != 0;
+    held.open(write_stdout, true);
 }
 
 void close() {
-    write_held();
+    held.flush();
+    if (!held.failed()) return;
+    // Standard error: the page shows it on the browser's console.
+    char line[kFailureLine];
+    const char *why = held.error() ? std::strerror(held.error()) : nullptr;
+    (void)!::write(STDERR_FILENO, line, failure_line(Failure::output, why, line));
 }
 
 bool write(std::string_view text) {
-    if (output_failed) return false;
-    held.append(text);
-    return true;
+    return held.write(text.data(), text.size());
 }
 
 bool flush() {
-    write_held();
-    return !output_failed;
+    return held.flush();
 }
 
 void clear() {
@@ -82,9 +80,8 @@ void clear() {
 }
 
 std::size_t read_input(char *buf, std::size_t n) {
-    write_held();
-    // Output that cannot be written ends the dialogue: no prompt could show what is asked.
-    if (output_failed) return 0;
+    // Either read may wait, and whether it will cannot be told beforehand.
+    if (!held.before_read(true)) return 0;
     if (in_page) {
         const int r = terminal_read_line(buf, n);
         return r > 0 ? static_cast<std::size_t>(r) : 0;
@@ -97,6 +94,7 @@ std::size_t read_input(char *buf, std::size_t n) {
 }
 
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
+    if (!held.before_read(false)) return 0;
     if (in_page) return terminal_read_ready(buf, n);
     // WASI runtimes cannot be asked about standard input without harm (node's poll_oneoff
     // leaves a pipe non-blocking, so the next read fails), so nothing counts as there yet.
@@ -109,8 +107,8 @@ bool has_keyboard() {
 }
 
 int read_key() {
-    write_held();
-    return in_page && !output_failed ? terminal_read_key() : -1;
+    if (!held.before_read(true)) return -1;
+    return in_page ? terminal_read_key() : -1;
 }
 
 } // namespace console

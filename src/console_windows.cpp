@@ -12,9 +12,11 @@
 
 #include "console.h"
 
+#include "failure_line.h"
+#include "held_output.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <windows.h>
 
@@ -22,16 +24,19 @@ namespace {
 
 HANDLE output = INVALID_HANDLE_VALUE;
 bool output_console = false;
-bool output_failed = false;
-DWORD output_error = 0; // the first failure's, reported by close()
 bool keyboard_gone = false;
 
-// Output that is no console: held here. The control handler runs on a thread of its own, so the
-// buffer is taken under a lock.
-constexpr std::size_t kBuffer = 4096;
-char buffer[kBuffer];
-std::size_t buffered = 0;
-CRITICAL_SECTION buffer_lock;
+// Output that is no console is held in blocks. The control handler runs on a thread of its own
+// and writes it too, so the held output is used under a lock.
+HeldOutput held;
+CRITICAL_SECTION held_lock;
+
+struct Locked {
+    Locked() { EnterCriticalSection(&held_lock); }
+    ~Locked() { LeaveCriticalSection(&held_lock); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+};
 bool clearable = false; // standard output is a screen buffer whose window can be blanked
 WORD colours = 0;       // the colours of a cleared screen, taken once at start-up
 
@@ -99,51 +104,41 @@ void read_console() {
     input_rest.resize(b > 0 ? static_cast<std::size_t>(b) : 0);
 }
 
-// Writes n bytes to standard output, which is no console; false, with the failure noted, once
-// that cannot be done.
-bool write_file(const char *p, std::size_t n) {
-    while (n > 0 && !output_failed) {
+// Standard output that is no console, for the held output.
+std::ptrdiff_t write_file(const char *p, std::size_t n, int &error) {
+    DWORD written = 0;
+    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+    // The output is gone: nothing more can be shown.
+    if (!WriteFile(output, p, part, &written, nullptr) || written == 0) {
+        error = static_cast<int>(GetLastError());
+        return HeldOutput::kFailed;
+    }
+    return static_cast<std::ptrdiff_t>(written);
+}
+
+// The console: the whole text as UTF-16, so ° and ² show whatever its code page.
+std::ptrdiff_t write_console(const char *p, std::size_t n, int &error) {
+    // A UTF-8 text never has more UTF-16 units than bytes.
+    std::wstring w(n, L'\0');
+    int units = MultiByteToWideChar(CP_UTF8, 0, p, static_cast<int>(n), w.data(),
+                                    static_cast<int>(w.size()));
+    const wchar_t *q = w.data();
+    while (units > 0) {
         DWORD written = 0;
-        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
-        // The output is gone: nothing more can be shown.
-        if (!WriteFile(output, p, part, &written, nullptr) || written == 0) {
-            output_error = GetLastError();
-            output_failed = true;
-            break;
+        if (!WriteConsoleW(output, q, static_cast<DWORD>(units), &written, nullptr) ||
+            written == 0) {
+            error = static_cast<int>(GetLastError());
+            return HeldOutput::kFailed;
         }
-        p += written;
-        n -= written;
+        q += written;
+        units -= static_cast<int>(written);
     }
-    return !output_failed;
+    return static_cast<std::ptrdiff_t>(n);
 }
 
-// With the buffer's lock held.
-bool flush_locked() {
-    if (buffered > 0) write_file(buffer, buffered);
-    buffered = 0;
-    return !output_failed;
-}
-
-bool flush_buffer() {
-    if (output_console) return !output_failed;
-    EnterCriticalSection(&buffer_lock);
-    flush_locked();
-    LeaveCriticalSection(&buffer_lock);
-    return !output_failed;
-}
-
-// Adds bytes to the buffer, writing it each time it is full: every write is a whole block.
-void append(const char *p, std::size_t n) {
-    EnterCriticalSection(&buffer_lock);
-    while (n > 0 && !output_failed) {
-        const std::size_t k = std::min(n, kBuffer - buffered);
-        std::memcpy(buffer + buffered, p, k);
-        buffered += k;
-        p += k;
-        n -= k;
-        if (buffered == kBuffer) flush_locked();
-    }
-    LeaveCriticalSection(&buffer_lock);
+bool flush_output() {
+    const Locked lock;
+    return held.flush();
 }
 
 // Ctrl-C, Ctrl-Break, the console window closed, the user logging off: the output held is
@@ -151,8 +146,8 @@ void append(const char *p, std::size_t n) {
 // holds the lock; then the process ends without it rather than not at all.
 BOOL WINAPI on_control(DWORD) {
     for (int i = 0; i < 100; ++i) {
-        if (TryEnterCriticalSection(&buffer_lock)) {
-            flush_locked();
+        if (TryEnterCriticalSection(&held_lock)) {
+            held.flush();
             // Kept: nothing more is written on the way out.
             return FALSE;
         }
@@ -176,10 +171,9 @@ bool input_would_wait() {
     }
 }
 
-// One line on standard error, as command-line tools give it; nothing more where that fails too.
-void report(const char *what, DWORD error) {
-    std::string line = "secondogrado: ";
-    line += what;
+// One line on standard error, with the system's reason for `error` where it has one; nothing
+// more where that fails too.
+void report(Failure what, DWORD error, const char *why = nullptr) {
     char text[512];
     DWORD n = 0;
     if (error) {
@@ -193,15 +187,17 @@ void report(const char *what, DWORD error) {
     while (n > 0 &&
            (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.'))
         --n;
-    if (n > 0) line.append(": ").append(text, n);
-    line += '\n';
+    text[n] = '\0';
+    if (n > 0) why = text;
+    char line[kFailureLine];
+    const DWORD size = static_cast<DWORD>(failure_line(what, why, line));
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     DWORD written;
     if (err == INVALID_HANDLE_VALUE || err == nullptr) return;
     if (is_console(err))
-        WriteConsoleA(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        WriteConsoleA(err, line, size, &written, nullptr);
     else
-        WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        WriteFile(err, line, size, &written, nullptr);
 }
 
 } // namespace
@@ -237,48 +233,27 @@ void open() {
             CloseHandle(h);
     }
 
-    if (!output_console) {
-        InitializeCriticalSection(&buffer_lock);
-        SetConsoleCtrlHandler(on_control, TRUE);
-    }
+    InitializeCriticalSection(&held_lock);
+    held.open(output_console ? write_console : write_file, !output_console);
+    if (!output_console) SetConsoleCtrlHandler(on_control, TRUE);
 }
 
 // Nothing here changes the console's modes, so there is nothing to put back but the output.
 void close() {
-    flush_buffer();
-    if (output_failed)
-        report("cannot write the output", output_error);
+    flush_output();
+    if (held.failed())
+        report(Failure::output, static_cast<DWORD>(held.error()));
     else if (keyboard_gone)
-        report("cannot read the key: the console has gone", 0);
+        report(Failure::key, 0, "the console has gone");
 }
 
 bool write(std::string_view text) {
-    if (output_failed || text.empty()) return !output_failed;
-    if (output_console) {
-        // A UTF-8 text never has more UTF-16 units than bytes.
-        std::wstring w(text.size(), L'\0');
-        int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    w.data(), static_cast<int>(w.size()));
-        const wchar_t *p = w.data();
-        while (n > 0) {
-            DWORD written = 0;
-            if (!WriteConsoleW(output, p, static_cast<DWORD>(n), &written, nullptr) ||
-                written == 0) {
-                output_error = GetLastError();
-                output_failed = true;
-                return false;
-            }
-            p += written;
-            n -= static_cast<int>(written);
-        }
-        return true;
-    }
-    append(text.data(), text.size());
-    return !output_failed;
+    const Locked lock;
+    return held.write(text.data(), text.size());
 }
 
 bool flush() {
-    return flush_buffer();
+    return flush_output();
 }
 
 void clear() {
@@ -300,11 +275,12 @@ void clear() {
 
 std::size_t read_input(char *buf, std::size_t n) {
     // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
-    if (!output_console &&
-        (input_console ? input_rest.empty() && !console_ended : input_would_wait()))
-        flush_buffer();
-    // Output that cannot be written ends the dialogue: no prompt could show what is asked.
-    if (output_failed) return 0;
+    const bool would_wait = !output_console && (input_console ? input_rest.empty() && !console_ended
+                                                              : input_would_wait());
+    {
+        const Locked lock;
+        if (!held.before_read(would_wait)) return 0;
+    }
     if (!input_console) {
         DWORD got = 0;
         const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
@@ -330,7 +306,10 @@ bool has_keyboard() {
 
 int read_key() {
     // The menu is visible before the wait, or there is no point in waiting.
-    if (!flush_buffer()) return -1;
+    {
+        const Locked lock;
+        if (!held.before_read(true)) return -1;
+    }
     for (;;) {
         INPUT_RECORD ev;
         DWORD got = 0;

@@ -17,9 +17,10 @@ double parse_coefficient(const char *s, std::size_t n) {
 
 std::optional<double> inserisci(char k, LineInput &input) {
     const char prompt[] = {k, ':'};
-    // Output that has failed shows no prompt, so there is no point in waiting for an entry.
-    // The console makes the prompt visible before any read that waits.
-    if (!console::write(std::string_view(prompt, sizeof prompt))) return std::nullopt;
+    // The console makes the prompt visible before any read that waits. Once output has failed
+    // it reads nothing more, as no prompt could show what is asked: the entry ends as soon as
+    // it needs input that has not been read yet.
+    console::write(std::string_view(prompt, sizeof prompt));
 
     char ins[5];
     std::size_t n = input.take(ins, sizeof ins);

@@ -26,7 +26,7 @@ constexpr std::uint16_t kCarry = 0x0001;
 constexpr std::uint16_t kZero = 0x0040;
 
 // Handles open in every program.
-constexpr std::uint16_t kStdin = 0, kStdout = 1;
+constexpr std::uint16_t kStdin = 0, kStdout = 1, kStderr = 2;
 
 // Reads and writes through DOS: the number of bytes moved, or -1 on an error.
 long read(std::uint16_t handle, void *buf, std::uint16_t n);

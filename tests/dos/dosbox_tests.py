@@ -8,7 +8,8 @@ sessions read back from the text screen.
       SECONDO.COM < IN > OUT with its keys put into the keyboard buffer first, its output
       compared byte for byte with the Linux program's piped output for the same input and keys
       (° and ² in code page 437, CR LF line ends), its status 0 and no key left over; then one
-      run whose output does not fit on a floppy disk, which must end with status 1.
+      run whose output does not fit on a floppy disk, which must end with status 1, fill the
+      disk with the start of its output and say why on standard error (the screen).
   dosbox_tests.py screen BUILD_DOS
       Keys put into the keyboard buffer, SECONDO.COM run on the screen, the screen (characters
       and colours) written to a file and compared row by row with the expected one.
@@ -284,18 +285,55 @@ def cmd_redirected(args):
         s.batch.append(stuff([SPACE, SPACE, key_word(ord("q"))]))
         s.batch.append("SECONDO <FULL.IN >A:FULL.OUT")
         s.batch.append("IF ERRORLEVEL 1 ECHO 1>FULL.LOG")
+        s.batch.append("SCREEN D FULL.SCR")
         s.batch.append("STUFF /C FULL>NUL")
+        _, full_out = linux_output(args.linux, b"1\n-3\n2\n 1\n-3\n2\n 1\n-3\n2\nq")
         finished = s.run(args.timeout)
         failed = check_redirected(s, expected, finished)
-        # (DOSBox creates a redirection's file even where IF leaves its command out.)
-        if finished and (s.get("FULL.LOG") or b"").strip() != b"1":
-            print("FULL: exit status 0 where the output did not fit on the disk")
-            failed += 1
+        if finished:
+            failed += check_full(s, as_dos(full_out))
         print("dos redirected: %d runs, %d equations; %d failed" %
               (len(expected), args.count, failed))
         return 1 if failed else 0
     finally:
         s.close()
+
+
+FULL_MESSAGE = "secondogrado: cannot write the output: Insufficient disk space"
+
+
+def fat12_file(image, name):
+    """The file `name` (8+3, blank-padded) of a floppy made by fat12_floppy, in one cluster."""
+    root = 512 * 3
+    data = root + 64 * 32
+    for at in range(root, data, 32):
+        if image[at:at + 11] == name:
+            cluster = int.from_bytes(image[at + 26:at + 28], "little")
+            size = int.from_bytes(image[at + 28:at + 32], "little")
+            return image[data + 512 * (cluster - 2):][:size] if size else b""
+    return None
+
+
+def check_full(s, want):
+    problems = []
+    # (DOSBox creates a redirection's file even where IF leaves its command out.)
+    if (s.get("FULL.LOG") or b"").strip() != b"1":
+        problems.append("exit status 0 where the output did not fit on the disk")
+    # The one free cluster holds the start of the output, and nothing else.
+    got = fat12_file(s.get("FLOPPY.IMG") or b"", b"FULL    OUT")
+    if got is None or len(got) != 512 or got != want[:512]:
+        problems.append("the disk holds %r, expected the output's first 512 bytes" %
+                        (got if got is None else got[:80] + b"..."))
+    # DOS's shell redirects standard output only: standard error stays on the screen, so the
+    # message is there.
+    screen = s.get("FULL.SCR")
+    rows = read_screen(screen)[3] if screen else []
+    if rows.count(FULL_MESSAGE) != 1:
+        problems.append("the screen does not show %r once: %r" %
+                        (FULL_MESSAGE, [r for r in rows if r]))
+    for p in problems:
+        print("FULL: " + p)
+    return 1 if problems else 0
 
 
 def check_redirected(s, expected, finished):

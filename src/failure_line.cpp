@@ -1,0 +1,23 @@
+#include "failure_line.h"
+
+namespace {
+
+std::size_t append(char *line, std::size_t at, const char *text) {
+    // One byte stays for the line feed.
+    while (*text && at < kFailureLine - 1) line[at++] = *text++;
+    return at;
+}
+
+} // namespace
+
+std::size_t failure_line(Failure what, const char *why, char (&line)[kFailureLine]) {
+    std::size_t n = append(line, 0, "secondogrado: ");
+    n = append(line, n,
+               what == Failure::output ? "cannot write the output" : "cannot read the key");
+    if (why && *why) {
+        n = append(line, n, ": ");
+        n = append(line, n, why);
+    }
+    line[n++] = '\n';
+    return n;
+}

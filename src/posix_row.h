@@ -1,0 +1,24 @@
+// The row of the terminal the cursor is on, kept so that a prompt can be written again after a
+// stop: the terminal discards a half-typed line on Ctrl-Z, and the shell writes its own lines.
+#pragma once
+
+#include <cstddef>
+
+namespace posix::row {
+
+// Whether the row is written again on resume: only where the dialogue is typed at the terminal
+// (standard input and output both the terminal).
+void keep(bool typed_at_terminal);
+bool kept();
+
+// Follows text written or echoed on the terminal: what came since its last line end.
+void follow(const char *p, std::size_t n);
+
+// The screen was cleared: the cursor is at the start of an empty row.
+void clear();
+
+// On resume, in the signal handler: the row again from its start, where it is kept. Only
+// async-signal-safe calls.
+void write_again();
+
+} // namespace posix::row
