@@ -364,6 +364,13 @@ INSTANTIATE_TEST_SUITE_P(
               {{7, "c:", "2" + enter}},
               worked,
               {15, 1}},
+        // Two passes pasted at once: the second pass's key comes from what was pasted too.
+        Ahead{"TwoPassesPasted",
+              " 1" + enter + "-3" + enter + "2" + enter + " 1" + enter + "2" + enter + "1" + enter,
+              {},
+              concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero, "s1=s2=-1.000000", "", menu1,
+                            menu2}),
+              {14, 1}},
         // An end of input typed ahead ends the dialogue at the prompt that reaches it.
         Ahead{"SpaceALineAndCtrlD",
               " 1" + enter + key::ctrl_d,
