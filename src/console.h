@@ -50,7 +50,9 @@ bool has_keyboard();
 
 // Waits for one key on that keyboard, without echo and without Enter; a key that sends several
 // bytes is one key. Returns ' ' for Space, another value >= 0 for any other key, -1 where the
-// keyboard has gone or output has failed. Output is made visible first.
-int read_key();
+// keyboard has gone or output has failed. Output is made visible first. Where the wait is
+// stopped and resumed (job control on a terminal), `again` (the menu) is written again below
+// what the shell wrote meanwhile.
+int read_key(std::string_view again);
 
 } // namespace console

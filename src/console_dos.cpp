@@ -208,7 +208,7 @@ bool has_keyboard() {
     return true;
 }
 
-int read_key() {
+int read_key(std::string_view) {
     if (!held.before_read(true)) return -1;
     // The enhanced keyboard's function (10h) also gives F11, F12 and the separate cursor keys;
     // the BIOS data area says whether the keyboard has them.

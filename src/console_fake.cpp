@@ -101,7 +101,7 @@ bool has_keyboard() {
     return terminal;
 }
 
-int read_key() {
+int read_key(std::string_view) {
     if (!held.before_read(true)) return -1;
     if (input.empty()) {
         key_after_the_end = true;

@@ -106,7 +106,7 @@ bool has_keyboard() {
     return in_page;
 }
 
-int read_key() {
+int read_key(std::string_view) {
     if (!held.before_read(true)) return -1;
     return in_page ? terminal_read_key() : -1;
 }

@@ -304,7 +304,7 @@ bool has_keyboard() {
     return keyboard != INVALID_HANDLE_VALUE;
 }
 
-int read_key() {
+int read_key(std::string_view) {
     // The menu is visible before the wait, or there is no point in waiting.
     {
         const Locked lock;

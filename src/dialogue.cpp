@@ -12,6 +12,11 @@
 
 namespace {
 
+// The report's blank row and the two menu lines; the menu lines alone are what is shown again.
+constexpr std::string_view menu =
+    "\n\n*   Space   *         Altro numero\n*   Altro tasto   *     Fine\n";
+constexpr std::string_view menu_lines = menu.substr(2);
+
 // A formatted print of one number: the text, then the number in the six-decimal display.
 void print(const char *text, double v) {
     char line[16 + decimal::kFixed6Max];
@@ -75,8 +80,7 @@ int dialogue() {
         }
         if (d < 0) console::write("\nd<0 -> Sol.complesse");
 
-        console::write("\n\n*   Space   *         Altro numero\n");
-        if (!console::write("*   Altro tasto   *     Fine\n")) return 1;
+        if (!console::write(menu)) return 1;
         // Once the input has ended no later pass could take a coefficient, so there is nothing
         // to wait for: the end counts as another key. Where there is no keyboard, the key is
         // the next byte of standard input, and its end is another key too; a keyboard that has
@@ -84,7 +88,7 @@ int dialogue() {
         // menu visible before either wait.
         if (input.ended()) return finish();
         if (console::has_keyboard()) {
-            const int key = console::read_key();
+            const int key = console::read_key(menu_lines);
             if (key < 0) return 1;
             if (key != ' ') return finish();
         } else if (input.next_byte() != ' ') {

@@ -73,6 +73,11 @@ bool HeldOutput::flush() {
     return !failed();
 }
 
+void HeldOutput::hold(bool held) {
+    if (!held) flush();
+    held_ = held;
+}
+
 bool HeldOutput::before_read(bool would_wait) {
     if (would_wait) flush();
     return !failed();

@@ -46,6 +46,10 @@ class HeldOutput {
     // Writes what is held; false once the output has failed.
     bool flush();
 
+    // Holds the output from now on (held) or, after writing what is held, writes it as it comes
+    // again (not held): a screen that must not show what comes before the right moment.
+    void hold(bool held);
+
     // Before a read of input: makes the output visible where the read would have to wait, and
     // says whether the read may be made at all, which it may not once the output has failed.
     bool before_read(bool would_wait);

@@ -16,6 +16,7 @@ int tty = -1;
 termios saved;                              // the terminal's own settings
 termios key_settings;                       // the same without canonical mode, echo, flow control
 volatile std::sig_atomic_t key_waiting = 0; // 1 while key_settings are in force
+volatile std::sig_atomic_t awaiting = 0;    // 1 while read_key waits
 bool keyboard_gone = false;
 
 void set() {
@@ -76,12 +77,45 @@ int terminal() {
     return tty;
 }
 
-int read_key() {
-    set();
+void enter() {
+    if (!key_waiting) set();
+}
+
+int read_key(bool stay) {
+    enter();
+    awaiting = 1;
     const int key = byte_within(-1);
     if (key >= 0) key_bytes::take_rest(key, byte_within);
-    restore();
+    awaiting = 0;
+    if (!stay) restore();
     return key;
+}
+
+std::size_t take_typed(char *buf, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        pollfd p{tty, POLLIN, 0};
+        if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) break;
+        const ssize_t r = read(tty, buf + got, n - got);
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
+typed_ahead::Editing editing() {
+    typed_ahead::Editing e;
+    e.erase = saved.c_cc[VERASE];
+    e.kill = saved.c_cc[VKILL];
+    e.eof = saved.c_cc[VEOF];
+#ifdef IUTF8
+    e.utf8 = (saved.c_iflag & IUTF8) != 0;
+#endif
+    return e;
+}
+
+bool awaiting_key() {
+    return awaiting != 0;
 }
 
 bool waiting() {

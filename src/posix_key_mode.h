@@ -1,7 +1,13 @@
 // The terminal the closing key is read from, and its settings while the key is awaited: no
-// canonical mode, no echo, no flow control. They change only for that wait; on every other way
-// out the signal handler puts them back (posix_signals.cpp).
+// canonical mode, no echo, no flow control. They change only for that wait and, where the lines
+// are typed at the same terminal, from it (and from the start) to the next read of a line, so
+// that what is typed meanwhile has no echo the clear would wipe; on every other way out the
+// signal handler puts them back (posix_signals.cpp).
 #pragma once
+
+#include "typed_ahead.h"
+
+#include <cstddef>
 
 namespace posix::key_mode {
 
@@ -12,11 +18,25 @@ int open_terminal();
 // The terminal's descriptor, -1 where there is none.
 int terminal();
 
-// Waits for one key and takes all its bytes; -1 where the terminal has gone.
-int read_key();
+// Puts the key mode in force, where it is not yet.
+void enter();
 
-// Whether the key is awaited, with the key mode in force, now.
+// Waits for one key and takes all its bytes; -1 where the terminal has gone. Where `stay`, the
+// key mode stays in force after the key, until restore().
+int read_key(bool stay);
+
+// With the key mode in force: takes the bytes typed that are there now, without waiting, into
+// buf; returns how many.
+std::size_t take_typed(char *buf, std::size_t n);
+
+// The terminal's own line editing characters, which the key mode turns off.
+typed_ahead::Editing editing();
+
+// Whether the key mode is in force now.
 bool waiting();
+
+// Whether read_key is waiting for the key now (async-signal-safe).
+bool awaiting_key();
 
 // Whether the terminal went while the key was awaited.
 bool gone();

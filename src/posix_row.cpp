@@ -11,6 +11,9 @@ char text[kRow];
 std::size_t row_length = 0;
 bool typed = false;
 
+char for_the_key[256];
+std::size_t for_the_key_length = 0;
+
 } // namespace
 
 namespace posix::row {
@@ -49,6 +52,15 @@ void write_again() {
     if (!typed) return;
     (void)!::write(STDOUT_FILENO, "\r", 1);
     (void)!::write(STDOUT_FILENO, text, row_length);
+}
+
+void keep_for_the_key(const char *p, std::size_t n) {
+    for_the_key_length = n < sizeof for_the_key ? n : sizeof for_the_key;
+    std::memcpy(for_the_key, p, for_the_key_length);
+}
+
+void write_again_for_the_key() {
+    (void)!::write(STDOUT_FILENO, for_the_key, for_the_key_length);
 }
 
 } // namespace posix::row

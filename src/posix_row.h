@@ -21,4 +21,9 @@ void clear();
 // async-signal-safe calls.
 void write_again();
 
+// What to show again should the wait for the key be stopped (the menu), already in the
+// terminal's character set; and, in the signal handler on resume during that wait, shows it.
+void keep_for_the_key(const char *p, std::size_t n);
+void write_again_for_the_key();
+
 } // namespace posix::row

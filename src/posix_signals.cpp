@@ -55,11 +55,18 @@ void on_signal(int sig) {
     const int saved_errno = errno;
     if (sig == SIGCONT) {
         posix::key_mode::resume();
-        // Back after a stop: the terminal has dropped what was half typed and the shell has
-        // written its lines, so the row being written (the prompt) goes again at the start of
-        // the row. Also where the stop came just before the wait for the line began, which the
-        // user cannot tell apart; only the key's wait goes on as it was.
-        if (!posix::key_mode::waiting() && !posix::output.failed()) posix::row::write_again();
+        // Back after a stop: the shell has written its lines below the dialogue. While the key
+        // is awaited, the menu is shown again. At a prompt the terminal has dropped what was
+        // half typed, so the row being written (the prompt) goes again at the start of the row;
+        // also where the stop came just before the wait for the line began, which the user
+        // cannot tell apart. On the way from the key to the next prompt the output is held, and
+        // written at that prompt's read.
+        if (posix::output.failed()) {
+        } else if (posix::key_mode::awaiting_key()) {
+            posix::row::write_again_for_the_key();
+        } else if (!posix::key_mode::waiting()) {
+            posix::row::write_again();
+        }
     } else if (posix::output.writing()) {
         deferred = sig;
     } else {

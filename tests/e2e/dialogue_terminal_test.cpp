@@ -286,6 +286,15 @@ TEST(JobControl, CtrlZWhileWaitingForTheKey) {
 
     s.type("fg" + enter);
     ASSERT_TRUE(wait_key_mode(s));
+    // The menu again, below the shell's lines, however many rows they take.
+    ASSERT_TRUE(s.wait_for([&] {
+        int stopped = 0;
+        for (int r = 1; r <= 25; ++r)
+            if (s.row(r).find("Stopped") != std::string::npos) stopped = r;
+        for (int r = stopped + 1; stopped && r < 25; ++r)
+            if (s.row(r) == menu1 && s.row(r + 1) == menu2) return true;
+        return false;
+    })) << s.dump();
     mark = s.output().size();
     s.type(key::escape);
     ASSERT_TRUE(prompt_after(mark)) << s.dump();
@@ -294,6 +303,91 @@ TEST(JobControl, CtrlZWhileWaitingForTheKey) {
     EXPECT_TRUE(e2e::same_settings(before, s.settings()))
         << "before " << e2e::describe(before) << "\nafter  " << e2e::describe(s.settings());
     s.type("exit" + enter);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys typed ahead, while the key is awaited (no echo) or before the program's first clear:
+// each shows after the prompt whose entry takes it, edited as the terminal would have, so the
+// screen and the values agree. What is typed after the prompt has the terminal's own editing.
+
+struct Ahead {
+    std::string name;
+    std::string keys;         // typed at once, with the menu of the worked example waiting
+    std::vector<Typed> typed; // then typed at the prompts
+    std::vector<std::string> screen;
+    Cursor cursor;
+    bool ends = false; // the typed keys end the input: no closing key is awaited
+};
+
+void PrintTo(const Ahead &a, std::ostream *os) {
+    *os << a.name;
+}
+
+class TypedAhead : public ::testing::TestWithParam<Ahead> {};
+
+TEST_P(TypedAhead, ShownWhereTaken) {
+    const Ahead &a = GetParam();
+    Screen s({prog});
+    ASSERT_TRUE(worked_example(s));
+    s.type(a.keys);
+    for (const Typed &t : a.typed) ASSERT_TRUE(answer(s, t.row, t.shown, t.keys));
+    ASSERT_TRUE(wait_screen(s, a.screen, a.cursor));
+    if (!a.ends) {
+        ASSERT_TRUE(wait_key_mode(s));
+        s.type(key::escape);
+    }
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(screen_is(s, a.screen, a.cursor));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheKey, TypedAhead,
+    ::testing::Values(
+        // Space and a digit at once: the digit is a's, so it shows after a:, and what is typed
+        // after it joins it.
+        Ahead{"SpaceAndADigit",
+              " 5",
+              {{5, "a:5", "3" + enter}, {6, "b:", "0" + enter}, {7, "c:", "0" + enter}},
+              concat(head, {"a:53", "b:0", "c:0", "d=0.000000", d_zero, "s1=s2=0.000000", "", menu1,
+                            menu2}),
+              {14, 1}},
+        // Whole lines: each after its own prompt.
+        Ahead{"SpaceAndLines",
+              " 1" + enter + "-3" + enter + "2",
+              {{7, "c:2", enter}},
+              worked,
+              {15, 1}},
+        // Erased while unseen: the entry and the screen have what is left.
+        Ahead{"SpaceAndEditedLines",
+              " 9" + std::string(key::backspace) + "1" + enter + "77" + key::ctrl_u + "-3" + enter,
+              {{7, "c:", "2" + enter}},
+              worked,
+              {15, 1}},
+        // Two passes pasted at once: the second pass's key comes from what was pasted too.
+        Ahead{"TwoPassesPasted",
+              " 1" + enter + "-3" + enter + "2" + enter + " 1" + enter + "2" + enter + "1" + enter,
+              {},
+              concat(head, {"a:1", "b:2", "c:1", "d=0.000000", d_zero, "s1=s2=-1.000000", "", menu1,
+                            menu2}),
+              {14, 1}},
+        // An end of input typed ahead ends the dialogue at the prompt that reaches it.
+        Ahead{"SpaceALineAndCtrlD",
+              " 1" + enter + key::ctrl_d,
+              {},
+              concat(head, {"a:1", "b:"}),
+              {7, 1},
+              true}),
+    [](const auto &test) { return test.param.name; });
+
+// Lines typed before the program starts were echoed by the terminal above its first clear: they
+// show again after the prompts that take them.
+TEST(TypedAhead, BeforeTheProgramStarts) {
+    Screen s({"sh", "-c", "read x; exec \"$0\"", prog});
+    s.type("go" + enter + "1" + enter + "-3" + enter + "2" + enter);
+    ASSERT_TRUE(wait_screen(s, worked, {15, 1}));
+    ASSERT_TRUE(wait_key_mode(s));
+    s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
 }
 

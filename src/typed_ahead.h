@@ -1,0 +1,60 @@
+// Keys typed at the terminal while its line editing was off (the closing key awaited, the next
+// pass on its way to its prompt): the line editing those keys would have had, so the entry takes
+// what the user meant, and the echo the terminal would have given them, so the screen shows it.
+#pragma once
+
+#include <cstddef>
+
+namespace typed_ahead {
+
+// The characters that edit a line, as the terminal's settings name them; 0 is none.
+struct Editing {
+    unsigned char erase = 0; // the character before it goes
+    unsigned char kill = 0;  // the line so far goes
+    unsigned char eof = 0;   // at the start of a line, the end of the input
+    bool utf8 = false;       // erase takes a whole UTF-8 character
+};
+
+struct Edited {
+    std::size_t size; // of the text kept, at the start of the buffer
+    bool ended;       // an end of input came after that text; what followed it is dropped
+};
+
+// Edits text[0, n) in place, as canonical line input edits it. An end-of-file character within
+// a line only ends the wait for it, which here is no wait: it goes.
+inline Edited edit(char *text, std::size_t n, const Editing &e) {
+    std::size_t kept = 0, line_start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch != 0 && ch == e.erase) {
+            if (kept == line_start) continue;
+            --kept;
+            while (e.utf8 && kept > line_start &&
+                   (static_cast<unsigned char>(text[kept]) & 0xc0) == 0x80)
+                --kept;
+        } else if (ch != 0 && ch == e.kill) {
+            kept = line_start;
+        } else if (ch != 0 && ch == e.eof) {
+            if (kept == line_start) return {kept, true};
+        } else {
+            text[kept++] = static_cast<char>(ch);
+            if (ch == '\n') line_start = kept;
+        }
+    }
+    return {kept, false};
+}
+
+// How the terminal echoes one character typed: control characters other than tab and line feed
+// as ^ and a letter. Writes one or two bytes to out and returns how many.
+inline std::size_t echo(char ch, char *out) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) {
+        out[0] = '^';
+        out[1] = static_cast<char>(c ^ 0x40);
+        return 2;
+    }
+    out[0] = ch;
+    return 1;
+}
+
+} // namespace typed_ahead
