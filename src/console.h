@@ -21,7 +21,8 @@ namespace console {
 void open();
 
 // Puts back whatever the console changed and makes every output visible: the last call. Where
-// output has failed, or the keyboard has gone, says why in one line on standard error.
+// output has failed, the input (fail_input), or the keyboard has gone, says why in one line on
+// standard error.
 void close();
 
 // Writes UTF-8 text in the console's own character set. Output may be held (where it is no
@@ -29,8 +30,13 @@ void close();
 // have failed, nothing more is written and this returns false.
 bool write(std::string_view text);
 
-// Makes everything written so far visible. False once any output has failed.
+// Makes everything written so far visible. False once any output has failed, or the input
+// (fail_input).
 bool flush();
+
+// The input cannot go on, and that is no end of input but a failure (a line too long to hold):
+// close() says why, and flush() is false from then on. The first failure is the one reported.
+void fail_input(const char *why);
 
 // Blanks the visible screen and puts the cursor at its top-left; nothing where standard output
 // is no screen that can be cleared.

@@ -50,6 +50,8 @@ std::ptrdiff_t write_stdout(const char *p, std::size_t n, int &error) {
 }
 
 // One line on standard error, which DOS leaves on the screen when output is redirected.
+const char *input_failure = nullptr;
+
 void report(Failure what, const char *why) {
     char text[kFailureLine];
     const std::size_t n = failure_line(what, why, text);
@@ -114,6 +116,8 @@ void close() {
     held.flush();
     if (held.failed())
         report(Failure::output, held.error() == kDiskFull ? "Insufficient disk space" : nullptr);
+    else if (input_failure)
+        report(Failure::input, input_failure);
 }
 
 bool write(std::string_view text) {
@@ -137,7 +141,11 @@ bool write(std::string_view text) {
 }
 
 bool flush() {
-    return held.flush();
+    return held.flush() && !input_failure;
+}
+
+void fail_input(const char *why) {
+    if (!input_failure) input_failure = why;
 }
 
 void clear() {

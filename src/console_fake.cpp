@@ -17,6 +17,7 @@ bool key_after_the_end = false;
 std::size_t output_room = std::numeric_limits<std::size_t>::max();
 // Written as it comes, as on a screen; the rules of a failure are the real consoles'.
 HeldOutput held;
+const char *failed_input = nullptr;
 
 // A text that does not fit in the room left fails whole, as on a full disk.
 std::ptrdiff_t write_kept(const char *p, std::size_t n, int &) {
@@ -39,7 +40,12 @@ void load(std::string_view in, bool as_terminal) {
     cleared = 0;
     key_after_the_end = false;
     output_room = std::numeric_limits<std::size_t>::max();
+    failed_input = nullptr;
     held.open(write_kept, false);
+}
+
+const char *input_failure() {
+    return failed_input;
 }
 
 void fail_output_after(std::size_t bytes) {
@@ -71,7 +77,11 @@ bool write(std::string_view text) {
 }
 
 bool flush() {
-    return held.flush();
+    return held.flush() && !failed_input;
+}
+
+void fail_input(const char *why) {
+    if (!failed_input) failed_input = why;
 }
 
 void clear() {

@@ -23,4 +23,7 @@ std::size_t clears();
 // Whether a key was awaited after the last byte, as when the terminal has gone.
 bool keyboard_gone();
 
+// Why the dialogue said its input could not go on (console::fail_input), or null.
+const char *input_failure();
+
 } // namespace console_fake

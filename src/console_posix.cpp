@@ -41,6 +41,7 @@ Charset charset = Charset::utf8;
 std::string clear_screen; // the terminal's clear sequence; empty where it cannot clear
 bool output_terminal = false;
 bool typed_at_terminal = false; // standard input and output are both the terminal
+const char *input_failure = nullptr;
 
 // Keys typed ahead, taken from the terminal at the read for a prompt, edited and not yet handed
 // over; typed_ended: an end of input (Ctrl-D) came after them.
@@ -146,6 +147,8 @@ void close() {
     if (posix::key_mode::waiting()) posix::key_mode::restore();
     if (output.failed())
         report(Failure::output, output.error() ? std::strerror(output.error()) : nullptr);
+    else if (input_failure)
+        report(Failure::input, input_failure);
     else if (posix::key_mode::gone())
         report(Failure::key, "the terminal has gone");
 }
@@ -171,7 +174,11 @@ bool write(std::string_view text) {
 }
 
 bool flush() {
-    return output.flush();
+    return output.flush() && !input_failure;
+}
+
+void fail_input(const char *why) {
+    if (!input_failure) input_failure = why;
 }
 
 void clear() {

@@ -39,6 +39,7 @@ namespace {
 bool in_page = false;
 // Held until a wait or the end, also in the page: one call per block, not per text.
 HeldOutput held;
+const char *input_failure = nullptr; // the first failure of the input (fail_input)
 
 std::ptrdiff_t write_stdout(const char *p, std::size_t n, int &error) {
     const ssize_t w = ::write(STDOUT_FILENO, p, n);
@@ -59,11 +60,14 @@ void open() {
 
 void close() {
     held.flush();
-    if (!held.failed()) return;
+    if (!held.failed() && !input_failure) return;
     // Standard error: the page shows it on the browser's console.
     char line[kFailureLine];
-    const char *why = held.error() ? std::strerror(held.error()) : nullptr;
-    (void)!::write(STDERR_FILENO, line, failure_line(Failure::output, why, line));
+    const std::size_t n =
+        held.failed() ? failure_line(Failure::output,
+                                     held.error() ? std::strerror(held.error()) : nullptr, line)
+                      : failure_line(Failure::input, input_failure, line);
+    (void)!::write(STDERR_FILENO, line, n);
 }
 
 bool write(std::string_view text) {
@@ -71,7 +75,11 @@ bool write(std::string_view text) {
 }
 
 bool flush() {
-    return held.flush();
+    return held.flush() && !input_failure;
+}
+
+void fail_input(const char *why) {
+    if (!input_failure) input_failure = why;
 }
 
 void clear() {

@@ -25,6 +25,7 @@ namespace {
 HANDLE output = INVALID_HANDLE_VALUE;
 bool output_console = false;
 bool keyboard_gone = false;
+const char *input_failure = nullptr; // the first failure of the input (fail_input)
 
 // Output that is no console is held in blocks. The control handler runs on a thread of its own
 // and writes it too, so the held output is used under a lock.
@@ -84,9 +85,11 @@ void read_console() {
         const BOOL ok = ReadConsoleW(input, w + n, 512, &got, nullptr);
         if (ok && got > 0) break;
         // Ctrl-C cuts the read short: its handler ends the process (or the line is simply
-        // gone), so the wait goes on. Any other empty or failed read ends the input.
+        // gone), so the wait goes on. An empty read ends the input; a failed one is the console
+        // gone, which ends the input as a failure.
         if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
         console_ended = true;
+        if (!ok) console::fail_input("the console has gone");
         return;
     }
     n += got;
@@ -243,6 +246,8 @@ void close() {
     flush_output();
     if (held.failed())
         report(Failure::output, static_cast<DWORD>(held.error()));
+    else if (input_failure)
+        report(Failure::input, 0, input_failure);
     else if (keyboard_gone)
         report(Failure::key, 0, "the console has gone");
 }
@@ -253,7 +258,11 @@ bool write(std::string_view text) {
 }
 
 bool flush() {
-    return flush_output();
+    return flush_output() && !input_failure;
+}
+
+void fail_input(const char *why) {
+    if (!input_failure) input_failure = why;
 }
 
 void clear() {

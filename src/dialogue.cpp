@@ -32,9 +32,21 @@ int finish() {
 }
 
 // At end of input no later entry can take a character: no half-entered equation is solved, and
-// the shell gets its prompt on a fresh line.
-int input_ended() {
-    console::write("\n");
+// the shell gets its prompt on a fresh line. A line too long to hold is no end of input but a
+// failure: the run ends there, with all the output so far and the reason.
+int input_ended(const LineInput &input) {
+    switch (input.failure()) {
+    case LineInput::Failure::none:
+        console::write("\n");
+        break;
+    case LineInput::Failure::too_long:
+        static_assert(LineInput::kLongestLine == std::size_t{16} << 20, "the reason names it");
+        console::fail_input("a line is longer than 16 MiB");
+        break;
+    case LineInput::Failure::no_memory:
+        console::fail_input("out of memory for a long line");
+        break;
+    }
     return finish();
 }
 
@@ -54,13 +66,13 @@ int dialogue() {
         double a = 0;
         while (a == 0) {
             const std::optional<double> v = inserisci('a', input);
-            if (!v) return input_ended();
+            if (!v) return input_ended(input);
             a = *v;
         }
         const std::optional<double> b = inserisci('b', input);
-        if (!b) return input_ended();
+        if (!b) return input_ended(input);
         const std::optional<double> c = inserisci('c', input);
-        if (!c) return input_ended();
+        if (!c) return input_ended(input);
 
         // Stored as a double: the one rounding of the extended discriminant.
         const double d = static_cast<double>(deter(a, *b, *c));

@@ -13,7 +13,9 @@ std::size_t append(char *line, std::size_t at, const char *text) {
 std::size_t failure_line(Failure what, const char *why, char (&line)[kFailureLine]) {
     std::size_t n = append(line, 0, "secondogrado: ");
     n = append(line, n,
-               what == Failure::output ? "cannot write the output" : "cannot read the key");
+               what == Failure::output ? "cannot write the output"
+               : what == Failure::key  ? "cannot read the key"
+                                       : "cannot read the input");
     if (why && *why) {
         n = append(line, n, ": ");
         n = append(line, n, why);

@@ -7,6 +7,7 @@
 enum class Failure {
     output, // standard output cannot be written
     key,    // the keyboard the closing key comes from has gone
+    input,  // the input cannot go on: a line too long to hold, the console it is typed at gone
 };
 
 // Room for any line, a long reason of the system's included (cut to fit).

@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the whole line, which is the end of input.
         Case{"line_of_10_mib_of_digits", "1" + std::string(10 * kMiB - 2, '0') + "\n",
              banner + "a:b:c:d=0.000000\nd=0 -> s1=s2=(-b-sqrt(d))/(2*a)\ns1=s2=0.000000" + menu},
+        // The longest line held whole, 16 MiB and its line feed: its exact answer still.
+        Case{"line_of_16_mib_of_digits", "1" + std::string(16 * kMiB - 1, '0') + "\n",
+             banner + "a:b:c:d=0.000000\nd=0 -> s1=s2=(-b-sqrt(d))/(2*a)\ns1=s2=0.000000" + menu},
         // One line of 10 MiB that is no number: a is asked once per four characters, then the
         // input ends at the prompt.
         Case{"line_of_10_mib_of_letters", std::string(10 * kMiB, 'x'),
@@ -72,6 +75,50 @@ INSTANTIATE_TEST_SUITE_P(
         // The same, then the end of input at the prompt.
         Case{"a_million_empty_lines_then_the_end", std::string(kMillion, '\n'),
              banner + repeat("a:", kMillion + 1) + "\n"}));
+
+// A line longer than the 16 MiB held for the key that follows it, or one that memory cannot
+// hold: the run ends with status 1, all the output before that line, and one line saying why.
+struct Unheld {
+    const char *name;
+    std::string shell; // run before the program, in sh
+    std::string input;
+    std::string output;
+    std::string errors;
+};
+
+void PrintTo(const Unheld &u, std::ostream *os) {
+    *os << u.name;
+}
+
+class LineNotHeld : public ::testing::TestWithParam<Unheld> {};
+
+TEST_P(LineNotHeld, EndsWithStatusOneAndWhy) {
+    const Unheld &u = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (!u.shell.empty()) GTEST_SKIP() << "the sanitizers' own memory is beyond the limit";
+#endif
+    const e2e::Run r = e2e::run_detached({"sh", "-c", u.shell + "exec \"$0\"", SECONDOGRADO},
+                                         u.input, {}, kDeadline);
+    EXPECT_EQ(r.exit, e2e::Exit::code(1));
+    EXPECT_TRUE(r.output == u.output)
+        << r.output.size() << " bytes written, " << u.output.size() << " expected";
+    EXPECT_EQ(r.errors, u.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LineNotHeld,
+    ::testing::Values(
+        Unheld{
+            "one_byte_over_16_mib", "", std::string(16 * kMiB + 1, '0') + "\n1\n-3\n2\n",
+            banner + "a:", "secondogrado: cannot read the input: a line is longer than 16 MiB\n"},
+        Unheld{"after_a_pass", "", "1\n-3\n2\n " + std::string(17 * kMiB, 'x'),
+               banner + "a:b:c:" + two_roots + menu + banner + "a:",
+               "secondogrado: cannot read the input: a line is longer than 16 MiB\n"},
+        // An address space too small for the line: the same clean end, not an abort.
+        Unheld{"memory_exhausted", "ulimit -v 12000; ", "1\n-3\n2\n " + std::string(10 * kMiB, 'x'),
+               banner + "a:b:c:" + two_roots + menu + banner + "a:",
+               "secondogrado: cannot read the input: out of memory for a long line\n"}),
+    [](const auto &test) { return std::string(test.param.name); });
 
 // End of input after every prefix of a two-pass session: the run ends at once with status 0,
 // at a prompt (closed by a line feed) or at the closing key. Cut after a whole line or a key, it

@@ -3,6 +3,7 @@
 // Each run must end by itself or at the key typed, with status 0.
 #include "screen.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -35,6 +36,23 @@ bool ends_with(const std::string &s, const std::string &end) {
 ::testing::AssertionResult wait_key(Screen &s) {
     if (s.wait_key_mode(kDeadline)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "not waiting for the key\n" << s.dump();
+}
+
+// An endless line from a file, with the key from the terminal: taken in pieces, so it is
+// endless prompts for a, each as soon as the one before has been taken, in constant memory.
+TEST(Terminal, EndlessLineFromAFileIsEndlessPrompts) {
+    Screen s({"sh", "-c", "exec \"$0\" </dev/zero", prog});
+    const termios before = s.initial_settings();
+    const std::string many = [] {
+        std::string a;
+        for (int i = 0; i < 100000; ++i) a += "a:";
+        return a;
+    }();
+    ASSERT_TRUE(s.wait_for([&] { return s.output().find(many) != std::string::npos; }, kDeadline))
+        << s.output().size() << " bytes written";
+    s.type(key::ctrl_c);
+    EXPECT_EQ(s.wait_exit(kDeadline), Exit::killed(SIGINT)) << s.dump();
+    EXPECT_TRUE(e2e::same_settings(before, s.settings()));
 }
 
 // NUL bytes (typed as Ctrl-@) end no entry: "1^@" reads as 1, "-3^@" is an entry of four, and
