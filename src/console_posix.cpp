@@ -30,7 +30,6 @@
 #include <cstring>
 #include <langinfo.h>
 #include <poll.h>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -38,7 +37,8 @@ namespace {
 using posix::output;
 
 Charset charset = Charset::utf8;
-std::string clear_screen; // the terminal's clear sequence; empty where it cannot clear
+char clear_screen[kClearMax]; // the terminal's clear sequence
+std::size_t clear_length = 0; // 0 where it cannot clear
 bool output_terminal = false;
 bool typed_at_terminal = false; // standard input and output are both the terminal
 const char *input_failure = nullptr;
@@ -52,7 +52,8 @@ bool typed_ended = false;
 Charset locale_charset() {
     // The locale decides only how ° and ² are written; numbers never depend on it.
     std::setlocale(LC_CTYPE, "");
-    const std::string codeset = nl_langinfo(CODESET);
+    char codeset[64] = {};
+    std::strncpy(codeset, nl_langinfo(CODESET), sizeof codeset - 1);
     std::setlocale(LC_CTYPE, "C");
     return charset_named(codeset);
 }
@@ -128,7 +129,7 @@ namespace console {
 void open() {
     charset = locale_charset();
     output_terminal = isatty(STDOUT_FILENO);
-    if (output_terminal) clear_screen = clear_sequence(std::getenv("TERM"));
+    if (output_terminal) clear_length = clear_sequence(std::getenv("TERM"), clear_screen);
     output.open(posix::write_stdout, !output_terminal, posix::signals::take_deferred);
     const int tty = posix::key_mode::open_terminal();
     typed_at_terminal = tty == STDIN_FILENO && output_terminal;
@@ -155,22 +156,24 @@ void close() {
 
 bool write(std::string_view text) {
     if (output.failed()) return false;
-    // UTF-8 goes out as it is. Texts are short; a long one is transcoded on the heap.
-    char small[512];
-    std::string large;
-    const char *out = text.data();
-    std::size_t n = text.size();
-    if (charset != Charset::utf8) {
-        char *to = small;
-        if (text.size() > sizeof small) {
-            large.resize(text.size());
-            to = large.data();
+    // UTF-8 goes out as it is; another character set in pieces that never end inside a
+    // character.
+    while (!text.empty()) {
+        char piece[512];
+        std::size_t n = text.size();
+        const char *out = text.data();
+        if (charset != Charset::utf8) {
+            n = std::min(n, sizeof piece);
+            while (n < text.size() && n > 1 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80)
+                --n;
+            out = piece;
         }
-        n = transcode(charset, text, to);
-        out = to;
+        const std::size_t k = out == piece ? transcode(charset, text.substr(0, n), piece) : n;
+        if (output_terminal) posix::row::follow(out, k);
+        if (!output.write(out, k)) return false;
+        text.remove_prefix(n);
     }
-    if (output_terminal) posix::row::follow(out, n);
-    return output.write(out, n);
+    return true;
 }
 
 bool flush() {
@@ -182,9 +185,9 @@ void fail_input(const char *why) {
 }
 
 void clear() {
-    if (clear_screen.empty()) return;
+    if (clear_length == 0) return;
     posix::row::clear();
-    output.write(clear_screen.data(), clear_screen.size());
+    output.write(clear_screen, clear_length);
 }
 
 std::size_t read_input(char *buf, std::size_t n) {

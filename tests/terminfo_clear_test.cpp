@@ -2,6 +2,8 @@
 #include "terminfo_clear.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -22,14 +24,22 @@ TEST(TerminfoClear, SequenceOfEachType) {
         {"../../etc/passwd", ""},
         {".hidden", ""},
     };
-    for (const auto &row : table) EXPECT_EQ(clear_sequence(row.term), row.clear) << row.term;
-    EXPECT_EQ(clear_sequence(nullptr), "");
+    char out[kClearMax];
+    for (const auto &row : table)
+        EXPECT_EQ(std::string(out, clear_sequence(row.term, out)), row.clear) << row.term;
+    EXPECT_EQ(clear_sequence(nullptr, out), 0u);
+}
+
+std::string stripped(std::string_view capability) {
+    std::string out(capability.size(), '\0');
+    out.resize(without_padding(capability, out.data()));
+    return out;
 }
 
 TEST(TerminfoClear, PaddingLeftOut) {
-    EXPECT_EQ(without_padding("\x1b[H$<2>\x1b[J$<50/*>"), "\x1b[H\x1b[J");
-    EXPECT_EQ(without_padding("a$b"), "a$b");
-    EXPECT_EQ(without_padding("a$<5"), "a");
+    EXPECT_EQ(stripped("\x1b[H$<2>\x1b[J$<50/*>"), "\x1b[H\x1b[J");
+    EXPECT_EQ(stripped("a$b"), "a$b");
+    EXPECT_EQ(stripped("a$<5"), "a");
 }
 
 } // namespace
