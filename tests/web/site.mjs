@@ -27,12 +27,14 @@ export const htmlAndCss = { ".html": allTypes[".html"], ".css": allTypes[".css"]
 
 // A plain static server of dir (the site unless given), as any host would be, with the given
 // types. hold(name) returns a function that releases that file: its requests wait until then.
-// Resolves to its base URL.
+// log holds the path of each file asked for (GET), in order. Resolves to its base URL.
 export async function serveSite({ dir = siteDir, types = allTypes } = {}) {
   const held = new Map();
   const sockets = new Set();
+  const log = [];
   const server = createServer(async (req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    if (req.method === "GET") log.push(name.slice(1));
     const file = path.join(dir, name.endsWith("/") ? name + "index.html" : name);
     await held.get(path.basename(file))?.promise;
     const ok = file.startsWith(dir + path.sep) && (await stat(file).catch(() => null))?.isFile();
@@ -51,6 +53,7 @@ export async function serveSite({ dir = siteDir, types = allTypes } = {}) {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    log,
     hold(name) {
       let release;
       held.set(name, { promise: new Promise((resolve) => (release = resolve)) });
