@@ -90,9 +90,17 @@ function start(boot) {
     again.disabled = false;
   }
 
-  again.addEventListener("click", () => {
+  const restart = () => {
     terminal.focus();
     run();
+  };
+  again.addEventListener("click", restart);
+  // Enter starts the run at its keydown, where every browser gets it (Firefox driven over
+  // WebDriver BiDi makes no click of it); the keypress that would click too is not made.
+  again.addEventListener("keydown", (e) => {
+    if (e.key !== "Enter" || again.disabled) return;
+    e.preventDefault();
+    restart();
   });
   terminal.focus();
   run();
