@@ -100,22 +100,29 @@ describe("screen readers", { concurrency: 4 }, () => {
   test("the texts are in the accessibility tree and the live region, the entry is read back", async () => {
     const page = await open();
     assert.equal(await page.evaluate(() => document.documentElement.lang), "it");
+    // The live region and the tree follow the screen a moment later. The live region holds what
+    // was written since the last key (xterm.js empties it at each key, as a terminal's reader
+    // does): here the banner and the prompt, after the pass the report and the menu.
+    const region = (c, text) =>
+      page.waitForFunction(
+        ([c, text]) => document.querySelector(`#display .xterm-accessibility .${c}`).textContent.includes(text),
+        [c, text],
+        { timeout: deadline },
+      );
+    const spoken = () => page.textContent("#display .live-region[aria-live]");
+    await region("live-region", "a:");
+    for (const row of [worked[1], worked[2], "a:"]) assert.ok((await spoken()).includes(row), `${row} in ${await spoken()}`);
     await page.keyboard.type("1");
     // The entry stays in the input element, whose change a screen reader reads.
     assert.match(await page.evaluate(() => window.terminal.textarea.value), /1$/);
     await page.keyboard.type("\n-3\n2\n");
     await expectLines(page, worked);
-    // The tree and the live region follow the screen a moment later.
-    await page.waitForFunction(
-      () => ["xterm-accessibility-tree", "live-region"].every((c) => document.querySelector(`#display .xterm-accessibility .${c}`).textContent.includes("Fine")),
-      null,
-      { timeout: deadline },
-    );
+    await region("xterm-accessibility-tree", "Fine");
+    await region("live-region", "Fine");
     const tree = await page.locator("#display").ariaSnapshot();
     for (const row of worked.filter((r) => r !== "")) assert.ok(tree.includes(row.replace(/ +/g, " ")), `${row} in ${tree}`);
     assert.match(tree, /textbox "Immissione nel terminale"/);
-    const spoken = await page.textContent("#display .live-region[aria-live]");
-    for (const row of ["a:", "d=1.000000", "s1=1.000000", "s2=2.000000", "Altro numero"]) assert.ok(spoken.includes(row), `${row} in ${spoken}`);
+    for (const row of worked.slice(7)) assert.ok((await spoken()).includes(row), `${row} in ${await spoken()}`);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
