@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // The web page's figures: the size of what a visit loads (each file gzipped at level 9, as a
 // host would send it), and the time from navigation to the first prompt on the screen in
-// headless Chromium, the median of RUNS visits, each in a fresh context (nothing cached). The
-// goals (under 250 KB gzip, under 300 ms) are reported, not enforced: times depend on the machine.
+// headless Chromium, the median of RUNS visits, each in a fresh context (nothing cached). A visit
+// loads the page, its service worker, the web manifest and icon, and one of the two modules. The
+// goals (at most 125 KB gzip, at most 150 ms) are reported, not enforced: times depend on the
+// machine.
 //
 //   node scripts/web-figures.mjs [RUNS]     (10 unless given; the site in build-web, or
 //                                            SECONDOGRADO_WEB_BUILD)
@@ -12,7 +14,8 @@ import { gzipSync } from "node:zlib";
 import { launchChromium, serveSite, siteDir } from "../tests/web/site.mjs";
 
 const runs = Number(process.argv[2] ?? 10);
-const page = ["index.html", "main.js", "program.js", "tty.js", "wasi.js", "xterm.mjs", "xterm.css"];
+const page = ["index.html", "main.js", "program.js", "tty.js", "wasi.js", "xterm.js", "xterm.css", "sw.js",
+  "manifest.webmanifest", "icon.svg"];
 const gz = (f) => gzipSync(readFileSync(path.join(siteDir, f)), { level: 9 }).length;
 const kb = (n) => (n / 1000).toFixed(1) + " KB";
 
@@ -24,7 +27,7 @@ for (const f of page) {
 }
 for (const [wait, module] of [["JSPI", "secondogrado.wasm"], ["asyncify", "secondogrado-asyncify.wasm"]]) {
   console.log(`  ${module.padEnd(28)} ${kb(gz(module))}`);
-  console.log(`  visit with ${wait}: ${kb(shared + gz(module))} (goal: under 250 KB)`);
+  console.log(`  visit with ${wait}: ${kb(shared + gz(module))} (goal: at most 125 KB)`);
 }
 
 const server = await serveSite();
@@ -51,7 +54,7 @@ try {
     }
     console.log(
       `first prompt with ${wait}: median ${median(times).toFixed(0)} ms of ${runs} ` +
-        `(${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)}; goal: under 300 ms)`,
+        `(${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)}; goal: at most 150 ms)`,
     );
   }
 } finally {

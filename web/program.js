@@ -4,9 +4,6 @@
 
 import { Exit, wasiImports } from "./wasi.js";
 
-export const hasJspi =
-  typeof WebAssembly.Suspending === "function" && typeof WebAssembly.promising === "function";
-
 // The functions the program imports from "terminal"; suspend(f) turns an async f into one the
 // program can wait on.
 function terminalImports(tty, memory, suspend) {
