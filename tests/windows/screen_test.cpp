@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -227,6 +228,25 @@ TEST(EndOfInput, CtrlZAndEnterEndTheDialogue) {
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 6, rows.begin() + 8),
               (std::vector<std::string>{"", "status=0"}))
         << s.dump();
+}
+
+// The console gone at a prompt (the terminal closed, its SIGHUP ignored as under nohup): no end
+// of input but a failure, status 1 with its reason, as at the key.
+TEST(ConsoleGone, AtAPromptIsStatusOneAndWhy) {
+    char err[] = "/tmp/secondogrado-wine-err-XXXXXX";
+    const int fd = mkstemp(err);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    Screen s({"sh", "-c", "trap '' HUP; exec \"$0\" \"$1\" 2>\"$2\"", wine, exe, err}, env);
+    // Wine's console takes the terminal out of its line mode at the program's first read.
+    ASSERT_TRUE(s.wait_row(5, "a:", kWine) && s.wait_key_mode(kWine)) << s.dump();
+    s.hang_up();
+    EXPECT_EQ(s.wait_exit(kWine), Exit::code(1)) << s.dump();
+    std::ifstream in(err);
+    std::stringstream errors;
+    errors << in.rdbuf();
+    unlink(err);
+    EXPECT_EQ(errors.str(), "secondogrado: cannot read the input: the console has gone\n");
 }
 
 } // namespace
