@@ -58,6 +58,7 @@ void entry_one(benchmark::State &state, const char *text) {
 BENCHMARK_CAPTURE(entry_one, one, "9999")->Name("entry/9999");
 BENCHMARK_CAPTURE(entry_one, tiny, "1e-9")->Name("entry/1e-9");
 BENCHMARK_CAPTURE(entry_one, huge, "9e99")->Name("entry/9e99");
+BENCHMARK_CAPTURE(entry_one, large, "5e40")->Name("entry/5e40");
 BENCHMARK_CAPTURE(entry_one, fraction, ".001")->Name("entry/.001");
 
 // Numbers as the dialogue shows them: discriminants and roots of equations whose coefficients

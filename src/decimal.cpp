@@ -71,6 +71,63 @@ struct Powers5 {
 };
 constexpr Powers5 kPow5;
 
+// 5^q exactly, for the tables built at compile time: 5^99 has 230 bits.
+struct ExactPow5 {
+    u32 limb[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    constexpr void times5() {
+        u64 carry = 0;
+        for (u32 &x : limb) {
+            const u64 p = u64{x} * 5 + carry;
+            x = static_cast<u32>(p);
+            carry = p >> 32;
+        }
+    }
+    constexpr int top() const {
+        int i = 7;
+        while (limb[i] == 0) --i;
+        return i;
+    }
+    constexpr int bit_length() const {
+        int n = 32 * top();
+        for (u32 x = limb[top()]; x != 0; x >>= 1) ++n;
+        return n;
+    }
+};
+
+// The product path below reaches 5^99, the largest power of ten four typed characters can give
+// (9e99), and no further, so that the table stays small.
+constexpr int kLeadingFirst = 28, kLeadingLast = 99;
+
+// The bit length of 5^q, for 0 <= q <= kLeadingLast: floor(q · log2 5) + 1.
+constexpr int pow5_bit_length(int q) {
+    return ((q * 152170) >> 16) + 1;
+}
+
+constexpr bool pow5_bit_length_holds() {
+    ExactPow5 p;
+    for (int q = 0; q <= kLeadingLast; p.times5(), ++q)
+        if (p.bit_length() != pow5_bit_length(q)) return false;
+    return true;
+}
+static_assert(pow5_bit_length_holds(), "");
+
+// The leading 64 bits of 5^q, truncated, for the powers beyond 64 bits: 5^28 to 5^99.
+struct LeadingPowers5 {
+    u64 of[kLeadingLast - kLeadingFirst + 1];
+    constexpr LeadingPowers5() : of() {
+        ExactPow5 p;
+        for (int q = 1; q <= kLeadingLast; ++q) {
+            p.times5();
+            if (q < kLeadingFirst) continue;
+            const int t = p.top(); // at least 2: 5^28 has 66 bits
+            const u64 high = u64{p.limb[t]} << 32 | p.limb[t - 1];
+            const int s = 64 - (p.bit_length() - 32 * (t - 1));
+            of[q - kLeadingFirst] = s == 0 ? high : high << s | p.limb[t - 2] >> (32 - s);
+        }
+    }
+};
+constexpr LeadingPowers5 kLeadingPow5;
+
 void mul_pow5(Big &b, int e) {
     for (; e >= 13; e -= 13) mul_add(b, static_cast<u32>(kPow5.of[13]), 0);
     if (e > 0) mul_add(b, static_cast<u32>(kPow5.of[e]), 0);
@@ -194,6 +251,44 @@ double divided_by_pow5(u64 x, int k, int e2) {
     default:
         return quotient<kPow5.of[13]>(x, e2);
     }
+}
+
+// x · y as 128 bits, from four 32-bit products: the same code on every build, the 16-bit DOS
+// one among them, which has no wider multiplication.
+void multiply(u64 x, u64 y, u64 &hi, u64 &lo) {
+    const u64 x0 = static_cast<u32>(x), x1 = x >> 32, y0 = static_cast<u32>(y), y1 = y >> 32;
+    const u64 p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
+    const u64 mid = (p00 >> 32) + static_cast<u32>(p01) + static_cast<u32>(p10);
+    hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+    lo = mid << 32 | static_cast<u32>(p00);
+}
+
+// The double nearest to m · 10^q, m nonzero, 0 <= q <= kLeadingLast, from the 128-bit product of
+// m and the leading 64 bits of 5^q, both shifted to have their top bit set (the method of Eisel
+// and Lemire); false where that product cannot decide, and the exact path must. Up to 5^27 those
+// 64 bits are all of 5^q and the product is exact. Beyond, they fall short of 5^q by less than a
+// unit, so the exact value lies above the product, by less than the shifted m: where adding that
+// much does not change the bits from the round bit up, every value in between rounds alike, and
+// the exact one has a nonzero bit below the round bit.
+bool times_pow10(u64 m, int q, double &v) {
+    const int length = pow5_bit_length(q);
+    const int shift = __builtin_clzll(m);
+    const u64 w = m << shift;
+    const bool exact = q < kLeadingFirst;
+    const u64 t = exact ? kPow5.of[q] << (64 - length) : kLeadingPow5.of[q - kLeadingFirst];
+    u64 hi, lo;
+    multiply(w, t, hi, lo);
+    // (hi · 2^64 + lo) · 2^(q - shift + length - 64) = m · 5^q · 2^q, less the truncation.
+    const int exponent = 63 + q - shift + length;
+    if (exact) {
+        v = soft_extended_round_to_double(exponent, hi, lo);
+        return true;
+    }
+    // The product lies in [2^126, 2^128); its round bit is bit 73 or 74, in hi.
+    const u64 below_round = (u64{1} << (9 + (hi >> 63))) - 1;
+    if ((hi & below_round) == below_round && lo + w < lo) return false;
+    v = soft_extended_round_to_double(exponent, hi, lo | 1);
+    return true;
 }
 
 // The 32 bits of b from bit `at` on (zeros beyond its top).
@@ -336,7 +431,9 @@ const char *parse(const char *first, const char *last, double &v) {
     }
 
     // Exact paths: m times 5^k still in 64 bits, or m divided by a 5^k under 2^32; the power of
-    // two goes to the exponent, so one rounding gives the nearest double.
+    // two goes to the exponent, so one rounding gives the nearest double. Then m times the
+    // leading bits of a larger 5^k, where they decide; the long arithmetic where nothing else
+    // does.
     const std::int64_t e = exponent + scale;
     if (!dropped && m != 0 && e >= 0 && e < 28 && bit_length(m) + bit_length(kPow5.of[e]) <= 64) {
         const int e10 = static_cast<int>(e);
@@ -354,7 +451,7 @@ const char *parse(const char *first, const char *last, double &v) {
         v = divided_by_pow5(m << shift, k, -shift - k);
     } else if (!dropped && m == 0) {
         v = 0.0;
-    } else {
+    } else if (dropped || e < 0 || e > kLeadingLast || !times_pow10(m, static_cast<int>(e), v)) {
         v = big_value(int_begin, int_end, frac_begin, frac_end, exponent);
     }
     return p;

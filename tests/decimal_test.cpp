@@ -142,6 +142,33 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"1e-13", 1e-13}, ParseCase{"1e-14", 1e-14},
         ParseCase{"9999999999999999999e-13", 9999999999999999999e-13},
         ParseCase{".0000000000001", 1e-13}, ParseCase{"0.30000000000000004", 0.30000000000000004},
+        // Up to 19 digits times 10^q, 0 <= q <= 99, from the product with the leading 64 bits
+        // of 5^q. Exact up to 5^27: ties to even beyond 64 bits.
+        ParseCase{"9223372036854776832", 0x1p63}, ParseCase{"9223372036854776833", 0x1p63 + 2048},
+        ParseCase{"9223372036854778880", 0x1p63 + 4096},
+        ParseCase{"7277816997830721536e20", 7277816997830721536e20},
+        ParseCase{"9223372036854775808e23", 9223372036854775808e23},
+        ParseCase{"9223372036854775807e23", 9223372036854775807e23},
+        // Its ends: the last exact power, the first truncated one, the last one and beyond.
+        ParseCase{"9999999999999999999e27", 9999999999999999999e27},
+        ParseCase{"1000000000000000000e28", 1e46},
+        ParseCase{"9999999999999999999e99", 9999999999999999999e99},
+        ParseCase{"9999999999999999999e100", 9999999999999999999e100},
+        // Truncated: just below a midpoint and just above one, where it still decides.
+        ParseCase{"2393794025185358451e28", 2393794025185358451e28},
+        ParseCase{"7916264484144394625e28", 7916264484144394625e28},
+        ParseCase{"2330055647484881890e99", 2330055647484881890e99},
+        ParseCase{"7184607032999558591e99", 7184607032999558591e99},
+        // Where it cannot decide and leaves the value to the long arithmetic (found by a search
+        // in exact arithmetic): the product lies just below a midpoint, the exact value above it
+        // (the first five) or still below it (the last two).
+        ParseCase{"4373163398258354129e28", 4373163398258354129e28},
+        ParseCase{"0.4373163398258354129e47", 4373163398258354129e28},
+        ParseCase{"2306154443575024592e40", 2306154443575024592e40},
+        ParseCase{"2383512913057386644e80", 2383512913057386644e80},
+        ParseCase{"6287803280619307725e99", 6287803280619307725e99},
+        ParseCase{"9447141965553741946e28", 9447141965553741946e28},
+        ParseCase{"4709768477569802716e99", 4709768477569802716e99},
         // Halfway between two doubles: to the even one.
         ParseCase{"9007199254740993", 0x1p53}, ParseCase{"9007199254740995", 0x1p53 + 4},
         ParseCase{"9007199254740993.0000001", 0x1p53 + 2},
@@ -226,6 +253,19 @@ TEST(Parse, RandomTextsUpToSixteen) {
             for (std::size_t i = 1 + pick(3); i > 0; --i) text += digits[pick(10)];
         }
         if (text.size() > 16 || !is_number(text)) continue;
+        expect_parse_as_hosted(text);
+    }
+}
+
+// Mantissas of up to 19 digits, all that the product path takes, over its exponents and just
+// beyond either end; digits leaning to 0 and 9.
+TEST(Parse, RandomLongMantissasTimesPowersOfTen) {
+    std::mt19937_64 rng(28);
+    const char digits[] = "0123456789000999";
+    for (long n = scaled(300000); n > 0; --n) {
+        std::string text(1 + rng() % 19, '0');
+        for (char &ch : text) ch = digits[rng() % 16];
+        text += "e" + std::to_string(static_cast<long>(rng() % 106) - 3);
         expect_parse_as_hosted(text);
     }
 }
