@@ -3,9 +3,8 @@
 # installed on this machine, its manual page looked up, the installed program run once through a
 # pipe with no terminal, and the package removed again, whatever happened.
 source "$(dirname "$0")/common.sh"
-dir=build-ci/pkg
-configure pkg -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-build pkg
+release_program
+dir=build-ci/release
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $dir/CMakeCache.txt)
 
 # The manual page is valid roff: man renders it without a warning.
