@@ -19,6 +19,6 @@ done
 release_program
 
 python3 tests/builds/same_output.py --count 100000 \
-  x87=$release \
+  "x87=$release" \
   soft=build-ci/soft-program/secondogrado \
   "aarch64=$emulator build-ci/aarch64-program/secondogrado"
