@@ -1,9 +1,11 @@
-// The whole dialogue over the fake console: what it writes, how often it clears, how it ends.
+// The whole dialogue over the fake console: what it writes, how often it clears, how it ends,
+// also when the console fails it (the keyboard gone, the output gone).
 #include "console_fake.h"
 #include "dialogue.h"
 #include "dialogue_texts.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -17,6 +19,8 @@ struct Session {
     std::string output; // everything written
     std::size_t clears;
     int status;
+    // Every write fails after this many bytes of output, as on a full disk.
+    std::size_t output_room = std::numeric_limits<std::size_t>::max();
 };
 
 void PrintTo(const Session &s, std::ostream *os) {
@@ -28,12 +32,14 @@ class Dialogue : public ::testing::TestWithParam<Session> {};
 TEST_P(Dialogue, WritesAndEnds) {
     const Session &s = GetParam();
     console_fake::load(s.input, s.terminal);
+    console_fake::fail_output_after(s.output_room);
     EXPECT_EQ(dialogue(), s.status);
     EXPECT_EQ(console_fake::output(), s.output);
     EXPECT_EQ(console_fake::clears(), s.clears);
 }
 
-const std::string worked = banner + "a:b:c:" + two_roots + menu;
+const std::string before_menu = banner + "a:b:c:" + two_roots;
+const std::string worked = before_menu + menu;
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, Dialogue,
@@ -58,20 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Through a pipe the key is the byte after the line taken last.
         Session{"PipeKeyAfterTheLine", false, "1\n-3\n2\n 1\n2\n1\n",
                 worked + banner + "a:b:c:" + repeated_root + menu, 2, 0},
-        Session{"PipeCarriageReturnLineFeed", false, "1\r\n-3\r\n2\r\n", worked, 1, 0}));
-
-TEST(Dialogue, OutputThatFailsEndsWithStatusOne) {
-    // A full disk after the banner: the prompt cannot be shown, so nothing waits for input.
-    console_fake::load("1\n-3\n2\n", false);
-    console_fake::fail_output_after(banner.size());
-    EXPECT_EQ(dialogue(), 1);
-    EXPECT_EQ(console_fake::output(), banner);
-}
-
-TEST(Dialogue, OutputThatFailsInTheReportEndsWithStatusOne) {
-    console_fake::load("1\n-3\n2\n ", true);
-    console_fake::fail_output_after(banner.size() + 8);
-    EXPECT_EQ(dialogue(), 1);
-}
+        Session{"PipeCarriageReturnLineFeed", false, "1\r\n-3\r\n2\r\n", worked, 1, 0},
+        // On the fake terminal the keyboard is gone once its bytes are used up: the terminal
+        // closed while the key was awaited. The dialogue could not go on, which is a failure.
+        Session{"KeyboardGoneAtTheKey", true, "1\n-3\n2\n", worked, 1, 1},
+        // Output that cannot be written ends the run with status 1 at once, and nothing waits
+        // for input after it. A full disk after the banner: the prompt is not shown.
+        Session{"OutputFailsAtThePrompt", false, "1\n-3\n2\n", banner, 1, 1, banner.size()},
+        // In the report: the rest of the report and the menu are not written, no key is awaited.
+        Session{"OutputFailsInTheReport", true, "1\n-3\n2\n ", banner + "a:b:c:", 1, 1,
+                banner.size() + 8},
+        // In the menu: no key is awaited (the keyboard would give Space and a second pass).
+        Session{"OutputFailsInTheMenu", true, "1\n-3\n2\n 1\n2\n1\nq", before_menu, 1, 1,
+                before_menu.size() + 2}));
 
 } // namespace

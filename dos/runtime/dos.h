@@ -35,11 +35,7 @@ long write(std::uint16_t handle, const void *buf, std::uint16_t n);
 // IOCTL 4400h: the device information word of a handle, or -1 on an error.
 long device_info(std::uint16_t handle);
 constexpr std::uint16_t kIsDevice = 0x0080;
-constexpr std::uint16_t kIsConsoleIn = 0x0001;
 constexpr std::uint16_t kIsConsoleOut = 0x0002;
-
-// Ends the program with the given status (int 21h, 4Ch).
-[[noreturn]] void exit(std::uint8_t status);
 
 // Reading and writing memory outside the program's segment.
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset);

@@ -106,13 +106,6 @@ long device_info(std::uint16_t handle) {
     return (r.flags & kCarry) ? -1 : static_cast<long>(r.edx & 0xffff);
 }
 
-void exit(std::uint8_t status) {
-    Regs r;
-    r.eax = 0x4c00u | status;
-    int21(r);
-    __builtin_unreachable();
-}
-
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {
     std::uint8_t v;
     asm volatile("pushw %%es\n\tmovw %1, %%es\n\tmovb %%es:(%%bx), %0\n\tpopw %%es"

@@ -27,9 +27,8 @@ echo "SECONDO.COM: $image bytes; code and data end at $((bss_end)) of the 65,536
   "(from 256 after the PSP), leaving $((0xfff0 - bss_end)) bytes of stack"
 
 # The Linux reference: the program alone, as it ships.
-configure dos-ref -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-build dos-ref
+release_program
 
 python3 tests/dos/dosbox_tests.py screen $dir --timeout 120
-python3 tests/dos/dosbox_tests.py redirected $dir build-ci/dos-ref/secondogrado --count 20000 \
+python3 tests/dos/dosbox_tests.py redirected $dir "$release" --count 20000 \
   --timeout 600

@@ -90,9 +90,8 @@ echo "the ZIP built again in $again: the same, byte for byte"
 
 # The dialogue through pipes, with no console: byte for byte the Linux build's. The .exe writes
 # bare line feeds, so no CR LF translation stands between the two.
-configure win-ref -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-build win-ref
-python3 tests/builds/same_output.py --count 20000 linux=build-ci/win-ref/secondogrado \
+release_program
+python3 tests/builds/same_output.py --count 20000 "linux=$release" \
   "win=$wine $exe" "win-soft=$wine $PWD/build-ci/win-soft/secondogrado.exe"
 
 # Output that cannot be written: status 1 and one line on standard error saying why.

@@ -16,10 +16,9 @@ fi
 
 configure_build_test web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release
 
-configure web-ref -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-build web-ref
+release_program
 wasi="node --no-warnings $PWD/tests/web/wasi_run.mjs"
-python3 tests/builds/same_output.py --count 20000 native=build-ci/web-ref/secondogrado \
+python3 tests/builds/same_output.py --count 20000 "native=$release" \
   "web=$wasi $PWD/build-ci/web/site/secondogrado.wasm" \
   "web-asyncify=$wasi $PWD/build-ci/web/site/secondogrado-asyncify.wasm"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer: each target runs for a bounded
-# time (FUZZ_SECONDS, 60 by default) from the seed corpus in tests/fuzz/corpus. New inputs go to
-# the build directory, never into the repository; an input that fails is kept there and shown.
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer: both targets at once, each for
+# a bounded time (FUZZ_SECONDS, 60 by default) from the seed corpus in tests/fuzz/corpus. New
+# inputs go to the build directory, never into the repository; an input that fails is kept there
+# and shown.
 source "$(dirname "$0")/common.sh"
 seconds=${FUZZ_SECONDS:-60}
 dir=build-ci/fuzz
@@ -14,18 +15,34 @@ build fuzz --target fuzz_entry fuzz_dialogue
 # The entry takes at most four characters; longer texts are tried too, as the oracle holds for
 # any text.
 declare -A max_len=([entry]=16 [dialogue]=4096)
-for t in entry dialogue; do
-  work=$dir/corpus-$t
-  mkdir -p "$work" "$dir/artifacts"
-  echo "--- fuzz_$t for ${seconds}s"
-  if ! "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+# fuzz T: one target for the time given; its log in the build directory.
+fuzz() {
+  local t=$1
+  mkdir -p "$dir/corpus-$t" "$dir/artifacts"
+  "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="${max_len[$t]}" -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-" \
-    "$work" "tests/fuzz/corpus/$t" 2>"$dir/fuzz_$t.log"; then
+    "$dir/corpus-$t" "tests/fuzz/corpus/$t" 2>"$dir/fuzz_$t.log"
+}
+
+# Both targets at once (each one process on one core), then each one's result.
+echo "--- fuzz_entry and fuzz_dialogue for ${seconds}s"
+declare -A pid
+for t in entry dialogue; do
+  fuzz $t &
+  pid[$t]=$!
+done
+failed=0
+for t in entry dialogue; do
+  if ! wait "${pid[$t]}"; then
+    echo "--- fuzz_$t failed:"
     tail -n 60 "$dir/fuzz_$t.log"
     for f in "$dir/artifacts/$t-"*; do
       [ -e "$f" ] && { echo "failing input $f:"; od -c "$f" | head -n 20; }
     done
-    exit 1
+    failed=1
+    continue
   fi
+  echo "--- fuzz_$t"
   grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$dir/fuzz_$t.log" || true
 done
+exit $failed

@@ -6,6 +6,8 @@
 # through a pipe with no terminal and its start-up measured, and the package removed again,
 # whatever happened.
 source "$(dirname "$0")/common.sh"
+# The package's program is its own build: linked dynamically, as Debian links its programs (the
+# shared Release program of the other stages is static).
 dir=build-ci/pkg
 configure pkg -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSECONDOGRADO_STATIC=OFF
 build pkg

@@ -14,7 +14,7 @@ sessions read back from the text screen.
       Keys put into the keyboard buffer, SECONDO.COM run on the screen, the screen (characters
       and colours) written to a file and compared row by row with the expected one.
 
-BUILD_DOS holds SECONDO.COM and tests/STUFF.COM, tests/SCREEN.COM. Each DOSBox session is
+BUILD_DOS holds SECONDO.COM and tests/PUTKEYS.COM, tests/SCREEN.COM. Each DOSBox session is
 bounded by --timeout: a run that hangs fails the test, and the log names it.
 """
 
@@ -79,7 +79,7 @@ class Session:
         self.drive = os.path.join(self.tmp, "c")
         os.mkdir(self.drive)
         shutil.copy(os.path.join(build, "SECONDO.COM"), self.drive)
-        for helper in ("STUFF.COM", "SCREEN.COM"):
+        for helper in ("PUTKEYS.COM", "SCREEN.COM"):
             shutil.copy(os.path.join(build, "tests", helper), self.drive)
         self.batch = ["@ECHO OFF"]
 
@@ -147,9 +147,10 @@ def typed(text):
 ESCAPE, UP, SPACE = 0x011B, 0xE048, 0x3920
 
 
-def stuff(words):
+def put_keys(words):
+    """The batch line that puts these keys into the BIOS keyboard buffer (PUTKEYS.COM)."""
     assert len(words) <= 15, "the BIOS keyboard buffer holds 15 keys"
-    return "STUFF " + " ".join("%04X" % w for w in words)
+    return "PUTKEYS " + " ".join("%04X" % w for w in words)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -274,19 +275,19 @@ def cmd_redirected(args):
             s.put(name + ".IN", rest + after)
             s.batch.append("ECHO %s>>STARTED.LOG" % name)
             if keys or spare:
-                s.batch.append(stuff([key_word(k) for k in keys] + [key_word(ord("q"))] * spare))
+                s.batch.append(put_keys([key_word(k) for k in keys] + [key_word(ord("q"))] * spare))
             s.batch.append("SECONDO <%s.IN >%s.OUT" % (name, name))
             s.batch.append("IF ERRORLEVEL 1 ECHO %s>>STATUS.LOG" % name)
-            s.batch.append("STUFF /C %s>>KEYS.LOG" % name)
+            s.batch.append("PUTKEYS /C %s>>KEYS.LOG" % name)
         # A full disk: output that cannot be written ends the program with status 1.
         s.put("FULL.IN", b"1\n-3\n2\n" * 3)
         s.put("FLOPPY.IMG", fat12_floppy(1))
         s.batch.append("IMGMOUNT A FLOPPY.IMG -t floppy >NUL")
-        s.batch.append(stuff([SPACE, SPACE, key_word(ord("q"))]))
+        s.batch.append(put_keys([SPACE, SPACE, key_word(ord("q"))]))
         s.batch.append("SECONDO <FULL.IN >A:FULL.OUT")
         s.batch.append("IF ERRORLEVEL 1 ECHO 1>FULL.LOG")
         s.batch.append("SCREEN D FULL.SCR")
-        s.batch.append("STUFF /C FULL>NUL")
+        s.batch.append("PUTKEYS /C FULL>NUL")
         _, full_out = linux_output(args.linux, b"1\n-3\n2\n 1\n-3\n2\n 1\n-3\n2\nq")
         finished = s.run(args.timeout)
         failed = check_redirected(s, expected, finished)
@@ -434,11 +435,11 @@ def cmd_screen(args):
         for name, (setup, keys, _, _, _, _) in SCREENS.items():
             s.batch.append("SCREEN M 3")
             s.batch.extend(setup)
-            s.batch.append(stuff(keys))
+            s.batch.append(put_keys(keys))
             s.batch.append("SECONDO")
             s.batch.append("IF ERRORLEVEL 1 ECHO %s>>STATUS.LOG" % name)
             s.batch.append("SCREEN D %s.SCR" % name)
-            s.batch.append("STUFF /C %s>>KEYS.LOG" % name)
+            s.batch.append("PUTKEYS /C %s>>KEYS.LOG" % name)
         s.batch.append("SCREEN M 3")
         finished = s.run(args.timeout)
         if not finished:

@@ -1,9 +1,9 @@
-// STUFF.COM, the tests' keyboard: puts keys into the BIOS keyboard buffer, as if typed.
+// PUTKEYS.COM, the tests' keyboard: puts keys into the BIOS keyboard buffer, as if typed.
 //
-//   STUFF 3920 011B ...   each key as four hex digits, scan code then character code; status 1
-//                         where the buffer (15 keys) is full
-//   STUFF /C LABEL        writes "LABEL N" with N the number of keys still in the buffer, and
-//                         empties it
+//   PUTKEYS 3920 011B ...   each key as four hex digits, scan code then character code;
+//                           status 1 where the buffer (15 keys) is full
+//   PUTKEYS /C LABEL        writes "LABEL N" with N the number of keys still in the buffer,
+//                           and empties it
 #include "dos.h"
 
 namespace {
