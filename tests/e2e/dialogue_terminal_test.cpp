@@ -444,7 +444,16 @@ TEST(RedirectedInput, LinesFromThePipeKeyFromTheTerminal) {
 
 TEST(RedirectedInput, PipeThatHasEndedIsNoReasonToWait) {
     // No later equation can come, so the key is not awaited and the result stays on the screen.
-    Screen s({"sh", "-c", "printf '1\\n-3\\n2\\n' | \"$0\"", prog});
+    // The pipe's writer has closed it before the program starts: a writer still running at the
+    // menu would be a reason to wait.
+    Screen s({"python3", "-c",
+              "import os, sys\n"
+              "r, w = os.pipe()\n"
+              "os.write(w, b'1\\n-3\\n2\\n')\n"
+              "os.close(w)\n"
+              "os.dup2(r, 0)\n"
+              "os.execv(sys.argv[1], sys.argv[1:])\n",
+              prog});
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
     EXPECT_TRUE(screen_is(
         s,

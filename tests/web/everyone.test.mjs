@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { htmlAndCss, launchChromium, requireTool, serveSite, siteDir } from "./site.mjs";
+import { worked } from "./texts.mjs";
 
 const { default: AxeBuilder } = await import(requireTool.resolve("@axe-core/playwright"));
 
@@ -24,22 +25,6 @@ after(async () => {
   server?.close();
 });
 
-const worked = [
-  "",
-  "Programma per risolvere equazioni di 2° grado",
-  "Equazione nella forma ax²+ bx + c = 0",
-  "",
-  "a:1",
-  "b:-3",
-  "c:2",
-  "d=1.000000",
-  "d>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)",
-  "s1=1.000000",
-  "s2=2.000000",
-  "",
-  "*   Space   *         Altro numero",
-  "*   Altro tasto   *     Fine",
-];
 
 // The screen's lines as the program wrote them: rows that wrap joined again, blanks at the ends
 // and empty lines at the bottom left out.

@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { keys, launchFirefox } from "./firefox.mjs";
 import { serveSite } from "./site.mjs";
+import { banner, menu, twoRoots, worked } from "./texts.mjs";
 
 const deadline = 20000; // generous: a loaded machine must not fail a case
 
@@ -18,10 +19,6 @@ after(async () => {
   server?.close();
 });
 
-const banner = ["", "Programma per risolvere equazioni di 2° grado", "Equazione nella forma ax²+ bx + c = 0", ""];
-const menu = ["", "*   Space   *         Altro numero", "*   Altro tasto   *     Fine"];
-const twoRoots = "d>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)";
-const worked = [...banner, "a:1", "b:-3", "c:2", "d=1.000000", twoRoots, "s1=1.000000", "s2=2.000000", ...menu];
 
 // The screen's rows without blanks at their ends and empty rows at the bottom, as JSON, once
 // everything written so far has been shown; null before the terminal is there.

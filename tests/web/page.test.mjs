@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { launchChromium, serveSite } from "./site.mjs";
+import { banner, menu } from "./texts.mjs";
 
 const deadline = 20000; // generous: a loaded machine must not fail a case
 
@@ -18,8 +19,6 @@ after(async () => {
   server?.close();
 });
 
-const banner = ["", "Programma per risolvere equazioni di 2° grado", "Equazione nella forma ax²+ bx + c = 0", ""];
-const menu = ["", "*   Space   *         Altro numero", "*   Altro tasto   *     Fine"];
 
 // The visible rows without blanks at their ends (an erased character leaves a blank), without the empty rows at the bottom, and the cursor (row
 // and column from 0), once everything written to the terminal so far has been shown.
