@@ -1,6 +1,6 @@
 // DOS has no heap here: the one segment holds the code, the data and the stack. Every request
-// for memory fails, so the line buffer keeps a line in its own room and takes a longer one in
-// pieces.
+// for memory fails. DOS always has its keyboard, so the line buffer takes lines in pieces of its
+// own room and never asks; these are there for the code that would.
 #include <cstddef>
 
 extern "C" {
