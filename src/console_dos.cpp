@@ -59,22 +59,30 @@ void report(Failure what, const char *why) {
     dos::write(dos::kStderr, "\r\n", 2);
 }
 
-// Where standard input is the console, the next line from DOS into `line`; false at its end.
-bool next_console_line() {
-    if (input_ended) return false;
-    const long n = dos::read(dos::kStdin, line, sizeof line);
-    if (n <= 0) {
+// One read of standard input into buf, up to a Ctrl-Z: that ends the input, from the console as
+// from a file (COPY CON writes one at a file's end), and what follows it is never read; the text
+// before it still counts. Returns the bytes before it, 0 at the end.
+std::size_t read_to_ctrl_z(char *buf, std::size_t n) {
+    if (input_ended) return 0;
+    const long got = dos::read(dos::kStdin, buf, chunk(n));
+    if (got <= 0) {
         input_ended = true;
-        return false;
+        return 0;
     }
-    std::size_t end = static_cast<std::size_t>(n);
-    // Ctrl-Z ends the input: the text typed before it on its line still counts.
-    for (std::size_t i = 0; i < end; ++i)
-        if (line[i] == '\x1a') {
-            end = i;
+    std::size_t k = static_cast<std::size_t>(got);
+    for (std::size_t i = 0; i < k; ++i)
+        if (buf[i] == '\x1a') {
+            k = i;
             input_ended = true;
             break;
         }
+    return k;
+}
+
+// Where standard input is the console, the next line from DOS into `line`; false at its end.
+bool next_console_line() {
+    std::size_t end = read_to_ctrl_z(line, sizeof line);
+    if (end == 0) return false;
     if (end >= 2 && line[end - 2] == '\r' && line[end - 1] == '\n') {
         line[end - 2] = '\n';
         --end;
@@ -182,22 +190,7 @@ std::size_t read_input(char *buf, std::size_t n) {
             if (!next_console_line()) return 0;
         return take_line(buf, n);
     }
-    if (input_ended) return 0;
-    const long got = dos::read(dos::kStdin, buf, chunk(n));
-    if (got <= 0) {
-        input_ended = true;
-        return 0;
-    }
-    // A Ctrl-Z ends a file's text as it ends the console's (COPY CON writes one there): what
-    // follows it is never read.
-    std::size_t k = static_cast<std::size_t>(got);
-    for (std::size_t i = 0; i < k; ++i)
-        if (buf[i] == '\x1a') {
-            k = i;
-            input_ended = true;
-            break;
-        }
-    return k;
+    return read_to_ctrl_z(buf, n);
 }
 
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
