@@ -2,8 +2,8 @@
 // double to the six-decimal text of the display.
 //
 //   build-bench/bench/conversion_bench [--benchmark_repetitions=5 ...]
-#include "display.h"
-#include "entry.h"
+#include "core/display.h"
+#include "core/entry.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // instantiated for each type.
 //
 //   build-bench/bench/soft_bench [--benchmark_repetitions=5 ...]
-#include "arithmetic_formulas.h"
-#include "display.h"
-#include "soft_extended.h"
+#include "core/arithmetic_formulas.h"
+#include "core/display.h"
+#include "core/soft_extended.h"
 
 #include <benchmark/benchmark.h>
 #include <cfloat>

@@ -3,7 +3,7 @@
 // the signal lands, and checks that every byte written before it reaches the output.
 //
 //   signal_with_output_held BYTES SIGNAL
-#include "console.h"
+#include "core/console.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // 'T', not itself input). It must end by itself with status 0 (1 only where a key was awaited
 // after the last byte: the terminal gone), and, since every pass and every repeated prompt takes
 // at least one byte, write no more than a bounded amount per byte of input.
-#include "console_fake.h"
-#include "dialogue.h"
+#include "core/dialogue.h"
+#include "fake/console.h"
 
 #include <cstdint>
 #include <cstdio>

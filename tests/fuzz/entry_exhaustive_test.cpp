@@ -1,6 +1,6 @@
 // Every text of at most four characters over the characters that the number form tells apart
 // (and a few it does not): the conversion equals the C library's value of the covered prefix.
-#include "entry.h"
+#include "core/entry.h"
 #include "number_form.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Fuzz target: the entry conversion agrees with the C library on the prefix the number form
 // covers, to the last bit (so the sign of zero too), for any bytes.
-#include "entry.h"
+#include "core/entry.h"
 #include "number_form.h"
 
 #include <cstdint>

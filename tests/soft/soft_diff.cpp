@@ -8,8 +8,8 @@
 //
 // Usage: soft_diff [cases] (default 1000000, or SOFT_DIFF_CASES); SOFT_DIFF_SEED picks another
 // random sequence. Exit status 0 when every result agrees bit for bit.
-#include "arithmetic_formulas.h"
-#include "soft_extended.h"
+#include "core/arithmetic_formulas.h"
+#include "core/soft_extended.h"
 
 #include <algorithm>
 #include <cfloat>

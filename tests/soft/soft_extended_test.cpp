@@ -1,6 +1,6 @@
 // The software extended type on its own: results worked out by hand (or with exact integer
 // arithmetic), so these run the same on every target, aarch64 under emulation among them.
-#include "soft_extended.h"
+#include "core/soft_extended.h"
 
 #include <cfloat>
 #include <cmath>

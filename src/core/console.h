@@ -1,0 +1,65 @@
+// The console operations the dialogue needs: the port the core owns. Each platform implements
+// them in a folder of src/ of its own, built as a library and linked with the core into a
+// program; no console calls into the core.
+//
+//   posix/      terminals, pipes and files on Linux and macOS
+//   windows/    Windows consoles, pipes and files
+//   dos/        DOS, through DOS and the BIOS
+//   web/        a terminal in a web page
+//   fake/       the tests' console over a byte string (fake/console.h)
+//
+// Every console writes standard output through common/held_output.h, which keeps the rules of
+// output held in blocks and of a failure; each but the fake says a failure with
+// common/failure_line.h.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace console {
+
+// Looks, once and before anything else, at what standard input and output are attached to.
+void open();
+
+// Puts back whatever the console changed and makes every output visible: the last call. Where
+// output has failed, the input (fail_input), or the keyboard has gone, says why in one line on
+// standard error.
+void close();
+
+// Writes UTF-8 text in the console's own character set. Output may be held (where it is no
+// screen, in blocks) until flush(), the next wait for input, or close(). Once output is known to
+// have failed, nothing more is written and this returns false.
+bool write(std::string_view text);
+
+// Makes everything written so far visible. False once any output has failed, or the input
+// (fail_input).
+bool flush();
+
+// The input cannot go on, and that is no end of input but a failure (a line too long to hold):
+// close() says why, and flush() is false from then on. The first failure is the one reported.
+void fail_input(const char *why);
+
+// Blanks the visible screen and puts the cursor at its top-left; nothing where standard output
+// is no screen that can be cleared.
+void clear();
+
+// Reads bytes of standard input into buf, waiting for them; returns how many, 0 at end of input,
+// on an error, or once output has failed. From a terminal at most one line comes at a time.
+// Output is made visible first where the read has to wait.
+std::size_t read_input(char *buf, std::size_t n);
+
+// As read_input, but never waits: -1 where no byte and no end of input has come yet.
+std::ptrdiff_t read_input_ready(char *buf, std::size_t n);
+
+// True where the closing key comes from a keyboard of its own, apart from standard input.
+// Where there is none, the dialogue takes the next byte of standard input as the key.
+bool has_keyboard();
+
+// Waits for one key on that keyboard, without echo and without Enter; a key that sends several
+// bytes is one key. Returns ' ' for Space, another value >= 0 for any other key, -1 where the
+// keyboard has gone or output has failed. Output is made visible first. Where the wait is
+// stopped and resumed (job control on a terminal), `again` (the menu) is written again below
+// what the shell wrote meanwhile.
+int read_key(std::string_view again);
+
+} // namespace console

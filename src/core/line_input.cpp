@@ -1,0 +1,119 @@
+#include "core/line_input.h"
+
+#include "core/console.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+// Makes sure the stream has a byte, reading standard input when it has none; false at end of
+// input. Without wait, a read that would have to wait counts as no byte yet.
+bool LineInput::fill(bool wait) {
+    if (stream_begin_ < stream_end_) return true;
+    if (stream_ended_) return false;
+    stream_begin_ = stream_end_ = 0;
+    if (wait) {
+        stream_end_ = console::read_input(stream_, sizeof stream_);
+    } else {
+        const std::ptrdiff_t n = console::read_input_ready(stream_, sizeof stream_);
+        if (n < 0) return false;
+        stream_end_ = static_cast<std::size_t>(n);
+    }
+    stream_ended_ = stream_end_ == 0;
+    return !stream_ended_;
+}
+
+LineInput::~LineInput() {
+    if (line_ != own_) std::free(line_);
+}
+
+// Makes room for n bytes of line, keeping what it holds; false where there is no more memory.
+bool LineInput::make_room(std::size_t n) {
+    if (n <= line_room_) return true;
+    std::size_t room = line_room_;
+    while (room < n) room = room > static_cast<std::size_t>(-1) / 2 ? n : 2 * room;
+    char *more = static_cast<char *>(std::realloc(line_ == own_ ? nullptr : line_, room));
+    if (more == nullptr) return false;
+    if (line_ == own_) std::memcpy(more, own_, line_size_);
+    line_ = more;
+    line_room_ = room;
+    return true;
+}
+
+bool LineInput::fail(Failure why) {
+    failure_ = why;
+    // Nothing more is read: no later entry may take what follows the line.
+    stream_ended_ = true;
+    stream_begin_ = stream_end_ = 0;
+    line_size_ = 0;
+    return false;
+}
+
+// Moves the next line of the stream into the line: whole, or its next piece; a last line without
+// a line feed is still a line. Returns false when the input has ended before any character, or
+// where a whole line cannot be held.
+bool LineInput::next_line() {
+    line_size_ = 0;
+    line_taken_ = 0;
+    while (fill(true)) {
+        const char *begin = stream_ + stream_begin_;
+        const char *end = stream_ + stream_end_;
+        const char *lf = std::find(begin, end, '\n');
+        bool whole = lf != end;
+        const char *stop = whole ? lf + 1 : end;
+        std::size_t n = static_cast<std::size_t>(stop - begin);
+        // Room for what the line may hold, and one byte more for the LF of a CR LF.
+        const bool room = make_room(std::min(line_size_ + n, capacity_) + 1);
+        bool full = false;
+        if (lines_ == Lines::whole) {
+            if (!room) return fail(Failure::no_memory);
+            if (line_size_ + n > capacity_ + (whole ? 1 : 0)) return fail(Failure::too_long);
+        } else if (n > std::min(capacity_, line_room_ - 1) - line_size_) {
+            // A piece of a longer line: as much as fits, and the LF of a CR LF that the end of
+            // the piece would split, so that the CR is dropped as in a whole line.
+            const std::size_t left = std::min(capacity_, line_room_ - 1) - line_size_;
+            stop = begin + left;
+            const bool cr = left > 0 ? stop[-1] == '\r' : line_[line_size_ - 1] == '\r';
+            whole = cr && *stop == '\n';
+            if (whole) ++stop;
+            full = !whole;
+            n = static_cast<std::size_t>(stop - begin);
+        }
+        std::memcpy(line_ + line_size_, begin, n);
+        line_size_ += n;
+        stream_begin_ += n;
+        if (full || whole) break;
+    }
+    const std::size_t n = line_size_;
+    if (n >= 2 && line_[n - 1] == '\n' && line_[n - 2] == '\r') {
+        line_[n - 2] = '\n';
+        --line_size_;
+    }
+    return line_size_ != 0;
+}
+
+std::size_t LineInput::take(char *ins, std::size_t n) {
+    if (n == 0) return 0;
+    if (line_taken_ == line_size_ && !next_line()) {
+        ins[0] = '\0';
+        return 0;
+    }
+    // The line's only line feed is its last character, so taking at most n - 1 characters
+    // always stops after the first line feed.
+    const std::size_t taken = std::min(n - 1, line_size_ - line_taken_);
+    std::memcpy(ins, line_ + line_taken_, taken);
+    ins[taken] = '\0';
+    line_taken_ += taken;
+    return taken;
+}
+
+int LineInput::next_byte() {
+    if (!fill(true)) return -1;
+    return static_cast<unsigned char>(stream_[stream_begin_++]);
+}
+
+bool LineInput::ended() {
+    if (line_taken_ < line_size_) return false;
+    fill(false);
+    return stream_ended_;
+}

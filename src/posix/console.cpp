@@ -1,0 +1,229 @@
+// The console on POSIX terminals (Linux, macOS), pipes and files.
+//
+// Lines come from standard input in the terminal's own canonical mode, with its echo and
+// editing. The closing key comes from the terminal itself (key_mode.cpp); with no terminal
+// at all there is no keyboard. Where the lines are typed at the terminal, what is typed while
+// the key is awaited, or on the way to the next prompt, has no echo and would be wiped by the
+// clear: so the key mode lasts up to the read for the next prompt, the output meanwhile is held,
+// and at that read the keys typed ahead are taken first, edited as the terminal would have
+// (typed_ahead.h), and shown after the prompt that takes them. Output to a terminal is written text
+// by text, as it comes; to anything else it is held in blocks (common/held_output.h, output.cpp).
+// The signal handlers (signals.cpp) put the terminal back and write the output held on every
+// way out by a signal, and on resume after a stop write the prompt's row again (row.cpp).
+
+#include "core/console.h"
+
+#include "common/charset.h"
+#include "common/failure_line.h"
+#include "posix/key_bytes.h"
+#include "posix/key_mode.h"
+#include "posix/output.h"
+#include "posix/row.h"
+#include "posix/signals.h"
+#include "posix/terminfo_clear.h"
+#include "posix/typed_ahead.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+using posix::output;
+
+Charset charset = Charset::utf8;
+char clear_screen[kClearMax]; // the terminal's clear sequence
+std::size_t clear_length = 0; // 0 where it cannot clear
+bool output_terminal = false;
+bool typed_at_terminal = false; // standard input and output are both the terminal
+// Keys typed ahead, taken from the terminal at the read for a prompt, edited and not yet handed
+// over; typed_ended: an end of input (Ctrl-D) came after them.
+char typed[4096];
+std::size_t typed_begin = 0, typed_end = 0;
+bool typed_ended = false;
+
+Charset locale_charset() {
+    // The locale decides only how ° and ² are written; numbers never depend on it.
+    std::setlocale(LC_CTYPE, "");
+    char codeset[64] = {};
+    std::strncpy(codeset, nl_langinfo(CODESET), sizeof codeset - 1);
+    std::setlocale(LC_CTYPE, "C");
+    return charset_named(codeset);
+}
+
+// Whether a read of standard input would have to wait: nothing has come and it has not ended.
+bool input_would_wait() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int r;
+    do r = poll(&p, 1, 0);
+    while (r < 0 && errno == EINTR);
+    return r == 0;
+}
+
+// A read of standard input; 0 at its end or on an error.
+std::size_t read_now(char *buf, std::size_t n) {
+    ssize_t r;
+    do r = read(STDIN_FILENO, buf, n);
+    while (r < 0 && errno == EINTR);
+    // A read error (the terminal gone, a closed descriptor) ends the input like end of file.
+    if (r <= 0) return 0;
+    // The terminal's echo of the line moves its cursor as the line does.
+    if (posix::row::kept()) posix::row::follow(buf, static_cast<std::size_t>(r));
+    return static_cast<std::size_t>(r);
+}
+
+// At the read for a prompt, with the key mode still in force: the keys typed meanwhile are
+// taken, the terminal goes back to its own line mode, and the output held (the clear, the
+// banner, the prompt) is written. Keys typed from then on have the terminal's echo and editing.
+void take_typed_ahead() {
+    // After what is left of earlier keys typed ahead, which editing leaves as it is.
+    std::memmove(typed, typed + typed_begin, typed_end - typed_begin);
+    typed_end -= typed_begin;
+    typed_begin = 0;
+    typed_end += posix::key_mode::take_typed(typed + typed_end, sizeof typed - typed_end);
+    const typed_ahead::Edited e = typed_ahead::edit(typed, typed_end, posix::key_mode::editing());
+    typed_end = e.size;
+    typed_ended = e.ended;
+    posix::key_mode::restore();
+    output.hold(false);
+}
+
+// A line of the keys typed ahead (or what is left of it), shown as the terminal would have
+// echoed it, right after the prompt that takes it.
+std::size_t hand_over_typed(char *buf, std::size_t n) {
+    const char *begin = typed + typed_begin, *end = typed + typed_end;
+    const char *lf = std::find(begin, end, '\n');
+    const std::size_t k = std::min(n, static_cast<std::size_t>((lf == end ? end : lf + 1) - begin));
+    char echo[2 * sizeof typed];
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < k; ++i) shown += typed_ahead::echo(begin[i], echo + shown);
+    posix::row::follow(echo, shown);
+    output.write(echo, shown);
+    std::memcpy(buf, begin, k);
+    typed_begin += k;
+    return k;
+}
+
+// The next byte of the keys typed ahead, -1 where none is left.
+int next_typed(int) {
+    return typed_begin < typed_end ? static_cast<unsigned char>(typed[typed_begin++]) : -1;
+}
+
+} // namespace
+
+namespace console {
+
+void open() {
+    charset = locale_charset();
+    output_terminal = isatty(STDOUT_FILENO);
+    if (output_terminal) clear_length = clear_sequence(std::getenv("TERM"), clear_screen);
+    output.open(posix::write_stdout, !output_terminal, posix::signals::take_deferred);
+    const int tty = posix::key_mode::open_terminal();
+    typed_at_terminal = tty == STDIN_FILENO && output_terminal;
+    posix::row::keep(typed_at_terminal);
+    // The handlers put the terminal back, and write the output held for a file or a pipe.
+    if (tty >= 0 || !output_terminal) posix::signals::handle(tty >= 0);
+    // What is typed before the first prompt would be echoed above the first clear.
+    if (typed_at_terminal) {
+        posix::key_mode::enter();
+        output.hold(true);
+    }
+}
+
+void close() {
+    output.flush();
+    if (posix::key_mode::in_force()) posix::key_mode::restore();
+    char line[kFailureLine];
+    const std::size_t n =
+        closing_line(output.failed(), output.error() ? std::strerror(output.error()) : nullptr,
+                     posix::key_mode::gone(), "the terminal has gone", line);
+    // Nothing more where standard error cannot be written either.
+    if (n) (void)!::write(STDERR_FILENO, line, n);
+}
+
+bool write(std::string_view text) {
+    if (output.failed()) return false;
+    // UTF-8 goes out as it is; another character set in pieces that never end inside a
+    // character.
+    while (!text.empty()) {
+        char piece[512];
+        std::size_t n = text.size();
+        const char *out = text.data();
+        if (charset != Charset::utf8) {
+            n = std::min(n, sizeof piece);
+            while (n < text.size() && n > 1 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80)
+                --n;
+            out = piece;
+        }
+        const std::size_t k = out == piece ? transcode(charset, text.substr(0, n), piece) : n;
+        if (output_terminal) posix::row::follow(out, k);
+        if (!output.write(out, k)) return false;
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
+bool flush() {
+    return output.flush() && !input_failure();
+}
+
+void clear() {
+    if (clear_length == 0) return;
+    posix::row::clear();
+    output.write(clear_screen, clear_length);
+}
+
+std::size_t read_input(char *buf, std::size_t n) {
+    if (output.failed()) return 0;
+    if (typed_at_terminal && posix::key_mode::in_force()) take_typed_ahead();
+    if (typed_begin < typed_end) return hand_over_typed(buf, n);
+    if (typed_ended) return 0;
+    // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
+    if (!output.before_read(output.holding() && input_would_wait())) return 0;
+    return read_now(buf, n);
+}
+
+std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
+    // What is typed ahead at the terminal belongs to the key, which reads the same terminal; its
+    // input ends only when the user says so, at a prompt.
+    if (posix::key_mode::terminal() == STDIN_FILENO) return -1;
+    // A read that cannot wait needs no output made visible before it.
+    if (input_would_wait()) return -1;
+    if (!output.before_read(false)) return 0;
+    return static_cast<std::ptrdiff_t>(read_now(buf, n));
+}
+
+bool has_keyboard() {
+    return posix::key_mode::terminal() >= 0;
+}
+
+int read_key(std::string_view again) {
+    // The menu is on the screen before the wait, or there is no point in waiting.
+    if (!output.before_read(true)) return -1;
+    if (output_terminal) {
+        char text[256];
+        const std::string_view shown = again.substr(0, sizeof text);
+        const std::size_t n = charset == Charset::utf8 ? shown.copy(text, shown.size())
+                                                       : transcode(charset, shown, text);
+        posix::row::keep_for_the_key(text, n);
+    }
+    // Where the lines are typed here, the key mode lasts to the next prompt's read.
+    int key;
+    if (typed_begin < typed_end) {
+        // Typed ahead after the last line taken: the key, as it would be from the terminal.
+        posix::key_mode::enter();
+        key = next_typed(0);
+        key_bytes::take_rest(key, next_typed);
+    } else {
+        key = posix::key_mode::read_key(typed_at_terminal);
+    }
+    if (typed_at_terminal) output.hold(true);
+    return key;
+}
+
+} // namespace console

@@ -1,0 +1,104 @@
+#include "posix/signals.h"
+
+#include "posix/key_mode.h"
+#include "posix/output.h"
+#include "posix/row.h"
+#include "posix/signal_set.h"
+
+#include <atomic>
+#include <cerrno>
+
+namespace {
+
+static_assert(std::atomic<std::size_t>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free,
+              "the held output's counts and flags are shared with the signal handler");
+
+// A signal that came while the held output was being written: the handler cannot know how much
+// of the block that write has taken, so it leaves the signal for the writer to take as soon as
+// its write returns. The handlers do not restart system calls, so a write blocked on a pipe
+// nobody reads returns at once.
+volatile std::sig_atomic_t deferred = 0;
+
+void on_signal(int sig);
+
+void set_handler(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    // No handled signal interrupts another's handler: the output held is written once.
+    sa.sa_mask = posix::signal_set::handled();
+    // No SA_RESTART: a write blocked on a pipe returns, so a deferred signal is taken.
+    sa.sa_flags = 0;
+    sigaction(sig, &sa, nullptr);
+}
+
+// Puts the terminal back and writes the output held, then takes the signal's default action.
+// Only async-signal-safe calls here.
+void take(int sig) {
+    posix::key_mode::leave();
+    // Into a pipe without a reader nothing can be written.
+    if (sig != SIGPIPE) posix::output.write_from_handler(posix::write_stdout_if_room);
+    set_handler(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    // Back here only after a stop: take the signal again and resume the wait as it was.
+    set_handler(sig, on_signal);
+    posix::key_mode::resume();
+}
+
+void on_signal(int sig) {
+    const int saved_errno = errno;
+    if (sig == SIGCONT) {
+        posix::key_mode::resume();
+        // Back after a stop: the shell has written its lines below the dialogue. While the key
+        // is awaited, the menu is shown again. At a prompt the terminal has dropped what was
+        // half typed, so the row being written (the prompt) goes again at the start of the row;
+        // also where the stop came just before the wait for the line began, which the user
+        // cannot tell apart. On the way from the key to the next prompt the output is held, and
+        // written at that prompt's read.
+        if (posix::output.failed()) {
+        } else if (posix::key_mode::awaiting_key()) {
+            posix::row::write_again_for_the_key();
+        } else if (!posix::key_mode::in_force()) {
+            posix::row::write_again();
+        }
+    } else if (posix::output.writing()) {
+        deferred = sig;
+    } else {
+        take(sig);
+    }
+    errno = saved_errno;
+}
+
+} // namespace
+
+namespace posix::signals {
+
+void take_deferred() {
+    const int sig = deferred;
+    if (!sig) return;
+    deferred = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    // With the other signals held, as they are in a handler.
+    const sigset_t all = signal_set::handled();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &all, &before);
+    const int saved_errno = errno;
+    take(sig); // ends the process, or comes back after a stop
+    errno = saved_errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void handle(bool terminal) {
+    for (int sig : signal_set::kHandled) {
+        if (!terminal && (sig == SIGPIPE || sig == SIGTSTP || sig == SIGCONT)) continue;
+        struct sigaction before {};
+        sigaction(sig, nullptr, &before);
+        if (before.sa_handler != SIG_IGN) set_handler(sig, on_signal);
+    }
+}
+
+} // namespace posix::signals

@@ -1,0 +1,81 @@
+// The whole dialogue over the fake console: what it writes, how often it clears, how it ends,
+// also when the console fails it (the keyboard gone, the output gone).
+#include "core/dialogue.h"
+#include "dialogue_texts.h"
+#include "fake/console.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+
+namespace {
+
+using namespace texts;
+
+struct Session {
+    const char *name;
+    bool terminal;
+    std::string input;  // typed lines and, on a terminal, the closing keys among them
+    std::string output; // everything written
+    std::size_t clears;
+    int status;
+    // Every write fails after this many bytes of output, as on a full disk.
+    std::size_t output_room = std::numeric_limits<std::size_t>::max();
+};
+
+void PrintTo(const Session &s, std::ostream *os) {
+    *os << s.name;
+}
+
+class Dialogue : public ::testing::TestWithParam<Session> {};
+
+TEST_P(Dialogue, WritesAndEnds) {
+    const Session &s = GetParam();
+    console_fake::load(s.input, s.terminal);
+    console_fake::fail_output_after(s.output_room);
+    EXPECT_EQ(dialogue(), s.status);
+    EXPECT_EQ(console_fake::output(), s.output);
+    EXPECT_EQ(console_fake::clears(), s.clears);
+}
+
+const std::string before_menu = banner + "a:b:c:" + two_roots;
+const std::string worked = before_menu + menu;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, Dialogue,
+    ::testing::Values(
+        Session{"WorkedExampleThenEscape", true, "1\n-3\n2\n\x1b", worked, 1, 0},
+        Session{"SpaceStartsAnotherPass", true, "1\n-3\n2\n 1\n2\n1\nq",
+                worked + banner + "a:b:c:" + repeated_root + menu, 2, 0},
+        // The key is read apart from the line input: the rest of 2.5e1 is the next pass's a.
+        Session{"PendingCharactersCarryOver", true, "1\n-3\n2.5e1\n 2\n1\nx",
+                banner + "a:b:c:d=-1.000000\nd<0 -> Sol.complesse" + menu + banner +
+                    "a:b:c:" + repeated_root + menu,
+                2, 0},
+        Session{"AAskedAgainUntilNotZero", true, "0\nx\n\n-0\n1\n2\n1\n\r",
+                banner + "a:a:a:a:a:b:c:" + repeated_root + menu, 1, 0},
+        Session{"ComplexRootsInExtendedPrecision", true, "5\n1\n.05\n\x1b",
+                banner + "a:b:c:d=0.000000\n" + d_neg + menu, 1, 0},
+        // End of input at a prompt: a fresh line, status 0, no half-entered equation solved.
+        Session{"EndOfInputAtA", true, "", banner + "a:\n", 1, 0},
+        Session{"EndOfInputAtC", false, "1\n-3\n", banner + "a:b:c:\n", 1, 0},
+        // Once the input has ended the key is not awaited: the end counts as another key.
+        Session{"EndOfInputBeforeTheKey", false, "1\n-3\n2\n", worked, 1, 0},
+        // Through a pipe the key is the byte after the line taken last.
+        Session{"PipeKeyAfterTheLine", false, "1\n-3\n2\n 1\n2\n1\n",
+                worked + banner + "a:b:c:" + repeated_root + menu, 2, 0},
+        Session{"PipeCarriageReturnLineFeed", false, "1\r\n-3\r\n2\r\n", worked, 1, 0},
+        // On the fake terminal the keyboard is gone once its bytes are used up: the terminal
+        // closed while the key was awaited. The dialogue could not go on, which is a failure.
+        Session{"KeyboardGoneAtTheKey", true, "1\n-3\n2\n", worked, 1, 1},
+        // Output that cannot be written ends the run with status 1 at once, and nothing waits
+        // for input after it. A full disk after the banner: the prompt is not shown.
+        Session{"OutputFailsAtThePrompt", false, "1\n-3\n2\n", banner, 1, 1, banner.size()},
+        // In the report: the rest of the report and the menu are not written, no key is awaited.
+        Session{"OutputFailsInTheReport", true, "1\n-3\n2\n ", banner + "a:b:c:", 1, 1,
+                banner.size() + 8},
+        // In the menu: no key is awaited (the keyboard would give Space and a second pass).
+        Session{"OutputFailsInTheMenu", true, "1\n-3\n2\n 1\n2\n1\nq", before_menu, 1, 1,
+                before_menu.size() + 2}));
+
+} // namespace

@@ -1,0 +1,129 @@
+// The line buffer with a capacity (8 bytes here): lines longer than that come in pieces, and
+// every entry takes what it would take from the whole line, and the input ends at the same point;
+// so too where lines are held whole, however long.
+#include "core/line_input.h"
+#include "fake/console.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The cases below are made for pieces of 8 bytes.
+constexpr std::size_t kCapacity = 8;
+
+struct Take {
+    std::string text;
+    bool ended; // the input has ended after this entry
+};
+
+// What entries of at most four characters take from the whole lines: a CR just before an LF
+// dropped, each entry stopping after an LF.
+std::vector<Take> from_whole_lines(const std::string &input) {
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < input.size()) {
+        const std::size_t lf = input.find('\n', i);
+        const std::size_t end = lf == std::string::npos ? input.size() : lf + 1;
+        std::string line = input.substr(i, end - i);
+        if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0)
+            line.erase(line.size() - 2, 1);
+        lines.push_back(line);
+        i = end;
+    }
+    std::vector<Take> takes;
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        for (std::size_t j = 0; j < lines[l].size();) {
+            std::size_t n = std::min<std::size_t>(4, lines[l].size() - j);
+            const std::size_t lf = lines[l].find('\n', j);
+            if (lf != std::string::npos && lf < j + n) n = lf + 1 - j;
+            takes.push_back({lines[l].substr(j, n), false});
+            j += n;
+        }
+    if (!takes.empty()) takes.back().ended = true;
+    return takes;
+}
+
+class LinePieces : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LinePieces, TakeAsFromWholeLines) {
+    const std::string &input = GetParam();
+    for (const LineInput::Lines lines : {LineInput::Lines::in_pieces, LineInput::Lines::whole})
+        for (const bool terminal : {false, true}) {
+            console_fake::load(input, terminal);
+            const std::size_t capacity =
+                lines == LineInput::Lines::in_pieces ? kCapacity : LineInput::kLongestLine;
+            LineInput line(lines, capacity);
+            std::vector<Take> got;
+            for (;;) {
+                char ins[5];
+                const std::size_t n = line.take(ins, sizeof ins);
+                if (n == 0) break;
+                ASSERT_EQ(ins[n], '\0');
+                got.push_back({std::string(ins, n), line.ended()});
+            }
+            const std::vector<Take> want = from_whole_lines(input);
+            ASSERT_EQ(got.size(), want.size())
+                << (terminal ? "terminal" : "pipe") << ", capacity " << capacity;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].text, want[i].text) << "entry " << i;
+                // A terminal's input is not known to have ended before a read waits.
+                if (!terminal) {
+                    EXPECT_EQ(got[i].ended, want[i].ended) << "entry " << i;
+                }
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LinePieces,
+    ::testing::Values("1\n-3\n2\n", "1234567\n", "12345678\n", "123456789\n",
+                      "1234567890123456789012345\n-3\n2", "0000000000000000000000000000001\n",
+                      // A CR LF whose CR ends a piece, or whose LF begins one.
+                      "1234567\r\n2\n", "123456\r\n2\r\n", "12345678\r\n", "1234567\r\r\n",
+                      "       \r      1\r\n", "\r\r\r\r\r\r\r\r\r\r\n", "1234567\r1234567\r\n",
+                      "12345678\r\r\n", "123456789012", "",
+                      // Longer than the line's own room.
+                      std::string(300, '7') + "\r\n" + std::string(700, '1') + "\n5"));
+
+} // namespace
+
+// Lines held whole up to a capacity (8 bytes here, and a line feed after them): a longer line
+// ends the input as a failure at its first entry, and nothing after it is read.
+struct Held {
+    const char *name;
+    std::string input;
+    std::vector<std::string> takes;
+    LineInput::Failure failure;
+};
+
+void PrintTo(const Held &h, std::ostream *os) {
+    *os << h.name;
+}
+
+class WholeLines : public ::testing::TestWithParam<Held> {};
+
+TEST_P(WholeLines, UpToTheCapacity) {
+    const Held &h = GetParam();
+    console_fake::load(h.input, false);
+    LineInput line(LineInput::Lines::whole, kCapacity);
+    std::vector<std::string> got;
+    char ins[5];
+    for (std::size_t n; (n = line.take(ins, sizeof ins)) != 0;) got.emplace_back(ins, n);
+    EXPECT_EQ(got, h.takes);
+    EXPECT_EQ(line.failure(), h.failure);
+    EXPECT_EQ(line.next_byte(), -1);
+    EXPECT_TRUE(line.ended());
+}
+
+using F = LineInput::Failure;
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WholeLines,
+    ::testing::Values(Held{"AsLongAsItHolds", "12345678\n", {"1234", "5678", "\n"}, F::none},
+                      Held{"LastLineWithoutALineFeed", "12345678", {"1234", "5678"}, F::none},
+                      Held{"CrLfWithin", "1234567\r\n", {"1234", "567\n"}, F::none},
+                      Held{"OneByteLonger", "123456789\n1\n", {}, F::too_long},
+                      Held{"LongerLastLine", "123456789", {}, F::too_long},
+                      Held{"LongerAfterAShortOne", "1\n123456789\n1\n", {"1\n"}, F::too_long}),
+    [](const auto &test) { return std::string(test.param.name); });

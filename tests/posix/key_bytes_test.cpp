@@ -1,0 +1,58 @@
+// One key from the bytes a terminal sends: every byte of the key is taken, and nothing after it.
+#include "posix/key_bytes.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct Key {
+    const char *name;
+    std::string bytes; // the key's bytes, then what was typed after it
+    std::size_t length;
+};
+
+void PrintTo(const Key &k, std::ostream *os) {
+    *os << k.name;
+}
+
+// The bytes as they arrive: all at once, as a terminal sends a sequence; -1 once none is left.
+std::size_t taken(const std::string &bytes) {
+    std::size_t at = 1;
+    key_bytes::take_rest(static_cast<unsigned char>(bytes[0]), [&](int) {
+        return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : -1;
+    });
+    return at;
+}
+
+class KeyBytes : public ::testing::TestWithParam<Key> {};
+
+TEST_P(KeyBytes, TakesTheWholeKeyAndNoMore) {
+    EXPECT_EQ(taken(GetParam().bytes), GetParam().length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyBytes,
+    ::testing::Values(Key{"Space", " 1", 1}, Key{"Letter", "qx", 1}, Key{"Enter", "\r\n", 1},
+                      Key{"EscapeAlone", "\x1b", 1}, Key{"Arrow", "\x1b[Ax", 3},
+                      Key{"CtrlArrow", "\x1b[1;5Ax", 6}, Key{"FunctionKeyF5", "\x1b[15~x", 5},
+                      Key{"LinuxConsoleF1", "\x1b[[Ax", 4}, Key{"SS3F1", "\x1bOPx", 3},
+                      Key{"AltLetter", "\x1bqx", 2}, Key{"AltArrowAsEscapeTwice", "\x1b\x1b[Ax", 4},
+                      Key{"TwoByteCharacter", "\xc3\xa8x", 2},
+                      Key{"ThreeByteCharacter", "\xe2\x82\xacx", 3},
+                      Key{"FourByteCharacter", "\xf0\x9f\x98\x80x", 4},
+                      Key{"SequenceCutShort", "\x1b[1;", 4}));
+
+TEST(KeyBytes, EscapeAloneWaitsOnlyBriefly) {
+    // Nothing follows: one short wait for a continuation, then Escape is the whole key.
+    int waits = 0, longest = 0;
+    key_bytes::take_rest(0x1b, [&](int ms) {
+        ++waits;
+        longest = std::max(longest, ms);
+        return -1;
+    });
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(longest, key_bytes::kAfterEscape);
+}
+
+} // namespace
