@@ -14,7 +14,7 @@ import { gzipSync } from "node:zlib";
 import { launchChromium, serveSite, siteDir } from "../tests/web/site.mjs";
 
 const runs = Number(process.argv[2] ?? 10);
-const page = ["index.html", "main.js", "program.js", "tty.js", "wasi.js", "xterm.js", "xterm.css", "sw.js",
+const page = ["index.html", "main.js", "program.js", "tty.js", "wasi.js", "graph.js", "xterm.js", "xterm.css", "sw.js",
   "manifest.webmanifest", "icon.svg"];
 const gz = (f) => gzipSync(readFileSync(path.join(siteDir, f)), { level: 9 }).length;
 const kb = (n) => (n / 1000).toFixed(1) + " KB";

@@ -27,7 +27,8 @@ after(async () => {
 
 
 // The screen's lines as the program wrote them: rows that wrap joined again, blanks at the ends
-// and empty lines at the bottom left out.
+// and empty lines at the bottom left out. Where a narrow terminal moved a word to the next row,
+// the blanks that fill the row stand for the one space between the words.
 const linesIn = () => {
   if (window.terminal === undefined) return null;
   const b = window.terminal.buffer.active;
@@ -35,7 +36,7 @@ const linesIn = () => {
   for (let i = 0; i < b.length; i++) {
     const line = b.getLine(i);
     const text = line.translateToString(true);
-    if (line.isWrapped && lines.length > 0) lines[lines.length - 1] += text;
+    if (line.isWrapped && lines.length > 0) lines[lines.length - 1] = lines[lines.length - 1].replace(/ +$/, " ") + text;
     else lines.push(text);
   }
   const trimmed = lines.map((l) => l.replace(/ +$/, ""));
@@ -43,17 +44,20 @@ const linesIn = () => {
   return trimmed;
 };
 
+// The page's policy allows no eval, so a helper reaches the page within the function sent.
+const inPage = (body, ...helpers) =>
+  new Function("arg", helpers.map((h) => `const ${h.name} = ${h};`).join("\n") + body);
+
 async function expectLines(page, want) {
   try {
-    await page.waitForFunction(
-      ([source, w]) => JSON.stringify(eval(source)()) === JSON.stringify(w),
-      [`(${linesIn})`, want],
-      { timeout: deadline, polling: 20 },
-    );
+    await page.waitForFunction(inPage("return JSON.stringify(linesIn()) === JSON.stringify(arg);", linesIn), want, {
+      timeout: deadline,
+      polling: 20,
+    });
   } catch (e) {
     if (!/Timeout/i.test(String(e))) throw e;
   }
-  assert.deepEqual(await page.evaluate(`(${linesIn})()`), want);
+  assert.deepEqual(await page.evaluate(inPage("return linesIn();", linesIn)), want);
 }
 
 const focused = (page) =>
@@ -82,34 +86,77 @@ async function noViolations(page) {
 }
 
 describe("screen readers", { concurrency: 4 }, () => {
-  test("the texts are in the accessibility tree and the live region, the entry is read back", async () => {
-    const page = await open();
+  // The page's live region as Chromium's accessibility tree has it, and the terminal's input
+  // with its description.
+  async function heard(page) {
+    const cdp = await page.context().newCDPSession(page);
+    const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+    await cdp.detach();
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const log = nodes.find((n) => n.role?.value === "log");
+    const text = (n) =>
+      n.role?.value === "StaticText" ? n.name.value : (n.childIds ?? []).map((id) => text(byId.get(id))).join("");
+    const lines = (log?.childIds ?? []).map((id) => text(byId.get(id)));
+    const live = log?.properties?.find((p) => p.name === "live")?.value.value;
+    const input = nodes.find((n) => n.role?.value === "textbox" && n.name?.value === "Immissione nel terminale");
+    return { live, lines, asked: input?.description?.value ?? "" };
+  }
+
+  test("what the program writes is heard at once, line by line, and kept until a new pass", async () => {
+    const context = await browser.newContext();
+    // Whether the live region got its first line only once the page had loaded.
+    await context.addInitScript(() => {
+      window.firstLineAt = null;
+      new MutationObserver(() => {
+        const region = document.getElementById("spoken");
+        if (region?.firstChild && window.firstLineAt === null) window.firstLineAt = document.readyState;
+      }).observe(document, { childList: true, subtree: true });
+    });
+    const page = await context.newPage();
+    page.errors = [];
+    page.on("pageerror", (e) => page.errors.push(String(e)));
+    await page.goto(server.url);
+    await expectLines(page, worked.slice(0, 4).concat("a:"));
     assert.equal(await page.evaluate(() => document.documentElement.lang), "it");
-    // The live region and the tree follow the screen a moment later. The live region holds what
-    // was written since the last key (xterm.js empties it at each key, as a terminal's reader
-    // does): here the banner and the prompt, after the pass the report and the menu.
-    const region = (c, text) =>
-      page.waitForFunction(
-        ([c, text]) => document.querySelector(`#display .xterm-accessibility .${c}`).textContent.includes(text),
-        [c, text],
-        { timeout: deadline },
-      );
-    const spoken = () => page.textContent("#display .live-region[aria-live]");
-    await region("live-region", "a:");
-    for (const row of [worked[1], worked[2], "a:"]) assert.ok((await spoken()).includes(row), `${row} in ${await spoken()}`);
-    await page.keyboard.type("1");
-    // The entry stays in the input element, whose change a screen reader reads.
-    assert.match(await page.evaluate(() => window.terminal.textarea.value), /1$/);
-    await page.keyboard.type("\n-3\n2\n");
-    await expectLines(page, worked);
-    await region("xterm-accessibility-tree", "Fine");
-    await region("live-region", "Fine");
+    await page.waitForFunction(() => document.querySelectorAll("#spoken p").length === 3, null, { timeout: deadline });
+    assert.equal(await page.evaluate(() => window.firstLineAt), "complete");
+    assert.deepEqual(await heard(page), { live: "polite", lines: [worked[1], worked[2], "a:"], asked: "a:" });
+    // Each time the screen has been written, the prompt the cursor is at and the menu are
+    // already in the live region.
+    await page.evaluate(() => {
+      window.late = [];
+      const t = window.terminal;
+      t.onWriteParsed(() => {
+        const b = t.buffer.active;
+        const row = b.getLine(b.baseY + b.cursorY).translateToString(true).trimEnd();
+        const above = b.getLine(b.baseY + b.cursorY - 1)?.translateToString(true).trimEnd();
+        const last = [...document.querySelectorAll("#spoken p")].at(-1)?.textContent;
+        if (/^[abc]:$/.test(row) && last !== row) window.late.push(`${row} heard as ${last}`);
+        if (above === "*   Altro tasto   *     Fine" && last !== "Altro tasto: Fine") window.late.push(`menu heard as ${last}`);
+      });
+    });
+    // Key by key, as a person types: a 0 for a, which is asked again.
+    for (const key of "0\n1\n-3\n2\n") await page.keyboard.press(key === "\n" ? "Enter" : key);
+    await expectLines(page, [...worked.slice(0, 4), "a:0", ...worked.slice(4)]);
+    assert.deepEqual(await page.evaluate(() => window.late), []);
+    const pass = [worked[1], worked[2], "a:", "a:", "b:", "c:", ...worked.slice(7, 11), "Space: Altro numero", "Altro tasto: Fine"];
+    assert.deepEqual(await heard(page), { live: "polite", lines: pass, asked: "Space: Altro numero. Altro tasto: Fine" });
+    // The rows are in the accessibility tree (a moment after the screen) for reading them one
+    // by one; the entry stays in the input element, whose change a screen reader reads.
+    await page.waitForFunction(() => document.querySelector(".xterm-accessibility-tree").textContent.includes("Fine"), null, {
+      timeout: deadline,
+    });
     const tree = await page.locator("#display").ariaSnapshot();
     for (const row of worked.filter((r) => r !== "")) assert.ok(tree.includes(row.replace(/ +/g, " ")), `${row} in ${tree}`);
     assert.match(tree, /textbox "Immissione nel terminale"/);
-    for (const row of worked.slice(7)) assert.ok((await spoken()).includes(row), `${row} in ${await spoken()}`);
+    // xterm.js's own live region, which lags and empties at each key, is gone.
+    assert.equal(await page.locator("#display [aria-live]").count(), 0);
+    // A new pass starts afresh.
+    await page.keyboard.press(" ");
+    await expectLines(page, worked.slice(0, 4).concat("a:"));
+    assert.deepEqual(await heard(page), { live: "polite", lines: [worked[1], worked[2], "a:"], asked: "a:" });
     assert.deepEqual(page.errors, []);
-    await page.context().close();
+    await context.close();
   });
 
   test("on-screen keyboard text reaches the entry in screen reader mode", async () => {
@@ -178,11 +225,28 @@ describe("keyboard, screens and colours", { concurrency: 4 }, () => {
         await page.tap("#display");
         assert.equal(await focused(page), "terminal");
       }
+      // The on-screen keyboard's Enter, or a line break in the text it inserts.
       for (const entry of ["1", "-3", "2"]) {
-        await page.keyboard.insertText(entry);
-        await page.keyboard.press("Enter");
+        if (options.hasTouch) {
+          await page.keyboard.insertText(entry + "\n");
+        } else {
+          await page.keyboard.insertText(entry);
+          await page.keyboard.press("Enter");
+        }
       }
       await expectLines(page, worked);
+      // No word is split between two rows where it could have started the second.
+      const splits = await page.evaluate(() => {
+        const b = window.terminal.buffer.active;
+        const found = [];
+        for (let i = 1; i < b.length; i++) {
+          const [row, next] = [b.getLine(i - 1).translateToString(false), b.getLine(i)];
+          if (next.isWrapped && /\S$/.test(row) && /^\S/.test(next.translateToString(false)))
+            found.push(`${row}|${next.translateToString(true)}`);
+        }
+        return found;
+      });
+      assert.deepEqual(splits, []);
       const box = await page.evaluate(() => ({
         page: document.documentElement.scrollWidth,
         window: innerWidth,
@@ -274,16 +338,18 @@ describe("offline and one visit", { concurrency: 4 }, () => {
   // Waits in the page until the asynchronous check holds (waitForFunction does not await).
   async function until(page, check, arg) {
     const held = await page.evaluate(
-      async ([source, arg, deadline]) => {
-        const check = eval(source);
-        const end = Date.now() + deadline;
-        while (!(await check(arg))) {
-          if (Date.now() > end) return false;
-          await new Promise((resolve) => setTimeout(resolve, 20));
-        }
-        return true;
-      },
-      [`(${check})`, arg, deadline],
+      inPage(
+        `const end = Date.now() + ${deadline};
+        return (async () => {
+          while (!(await check(arg))) {
+            if (Date.now() > end) return false;
+            await new Promise((resolve) => setTimeout(resolve, 20));
+          }
+          return true;
+        })();`,
+        Object.defineProperty(check, "name", { value: "check" }),
+      ),
+      arg,
     );
     assert.ok(held, `${check} with ${arg}`);
   }
@@ -307,7 +373,7 @@ describe("offline and one visit", { concurrency: 4 }, () => {
       await controlled(page);
       const module = wait === "jspi" ? "secondogrado.wasm" : "secondogrado-asyncify.wasm";
       const other = wait === "jspi" ? "secondogrado-asyncify.wasm" : "secondogrado.wasm";
-      const shared = ["icon.svg", "index.html", "main.js", "manifest.webmanifest", "program.js", "tty.js", "wasi.js", "xterm.css", "xterm.js"];
+      const shared = ["graph.js", "icon.svg", "index.html", "main.js", "manifest.webmanifest", "program.js", "tty.js", "wasi.js", "xterm.css", "xterm.js"];
       assert.deepEqual(Object.values(await cached(page)), [[...shared, module].sort()]);
       const asked = new Set(host.log);
       assert.equal(asked.has(other), false);
