@@ -1,24 +1,14 @@
 // The page's main cases in headless Firefox ESR, over WebDriver BiDi, with the way of waiting
 // that Firefox has (JSPI or asyncify) and with asyncify forced.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { keys, launchFirefox } from "./firefox.mjs";
-import { serveSite } from "./site.mjs";
+import { deadline, withSiteAndBrowser } from "./suite.mjs";
 import { banner, menu, twoRoots, worked } from "./texts.mjs";
-
-const deadline = 20000; // generous: a loaded machine must not fail a case
 
 let server;
 let firefox;
-before(async () => {
-  server = await serveSite();
-  firefox = await launchFirefox();
-});
-after(async () => {
-  await firefox?.close();
-  server?.close();
-});
-
+withSiteAndBrowser(launchFirefox, (s, b) => ([server, firefox] = [s, b]));
 
 // The screen's rows without blanks at their ends and empty rows at the bottom, as JSON, once
 // everything written so far has been shown; null before the terminal is there.
