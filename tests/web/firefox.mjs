@@ -22,11 +22,12 @@ const prefs = {
 
 export const keys = { Enter: "\uE007", Escape: "\uE00C", Backspace: "\uE003", Tab: "\uE004", Shift: "\uE008" };
 
-export async function launchFirefox() {
+// more: preferences of the caller's own, beside the quiet ones.
+export async function launchFirefox(more = {}) {
   const profile = await mkdtemp(path.join(tmpdir(), "secondogrado-firefox-"));
   await writeFile(
     path.join(profile, "user.js"),
-    Object.entries(prefs).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(""),
+    Object.entries({ ...prefs, ...more }).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(""),
   );
   const child = spawn(
     process.env.FIREFOX ?? "firefox-esr",

@@ -95,3 +95,39 @@ for (const query of wait ? ["", "?wait=asyncify"] : [""]) {
     });
   });
 }
+
+// Forced colours (the system's colours always, as a high contrast theme has them): the screen
+// reader's copy of the rows stays unseen and the cursor shows.
+test("Firefox with forced colours", async () => {
+  const forced = await launchFirefox({ "browser.display.document_color_use": 2 });
+  try {
+    await forced.navigate(server.url);
+    // A key first: until one comes, headless Firefox draws no cursor.
+    await forced.type("1");
+    await forced.evaluate(`(async () => {
+      const end = Date.now() + ${deadline};
+      const ready = () =>
+        document.querySelector(".xterm-accessibility-tree")?.textContent.includes("a:") &&
+        document.querySelector(".xterm-rows .xterm-cursor");
+      while (!ready() && Date.now() < end)
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    })()`);
+    const look = await forced.evaluate(`(() => {
+      const style = (s) => getComputedStyle(document.querySelector(s));
+      return {
+        forced: matchMedia("(forced-colors: active)").matches,
+        rows: style(".xterm-accessibility-tree").color,
+        screen: style(".xterm-viewport").backgroundColor,
+        // A block where the page has the focus, else an outline.
+        cursor: [style(".xterm-rows .xterm-cursor").backgroundColor, style(".xterm-rows .xterm-cursor").outlineStyle,
+          style(".xterm-rows .xterm-cursor").outlineColor],
+      };
+    })()`);
+    assert.equal(look.forced, true);
+    assert.equal(look.rows, "rgba(0, 0, 0, 0)");
+    const [block, outline, edge] = look.cursor;
+    assert.ok(block !== look.screen || (outline === "solid" && edge !== look.screen), JSON.stringify(look));
+  } finally {
+    await forced.close();
+  }
+});
