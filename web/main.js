@@ -167,10 +167,13 @@ function terminalKeeps(e, running, menu, terminal) {
   return menu || e.key.length === 1 || ["Enter", "Backspace", "Dead", "Process", "Unidentified", "AltGraph"].includes(e.key);
 }
 
-// The page's live region: each line the program writes, as soon as it is written (the prompt
-// too, before the line is ended), added and kept until a new pass; the menu said without its
-// frame of asterisks. A first visit's text waits for the page to have loaded, as a screen reader
-// starts listening to live regions only then. What is asked now describes the input element.
+// The page's live region: the lines the program writes, as soon as they are written (the
+// prompt too, before its line is ended), added in one paragraph per write, one line a row: a
+// screen reader that hears of several paragraphs added at once says only the last. Kept until a
+// new pass; the menu said without its frame of asterisks. A
+// first visit's text waits until a moment after the page has loaded: a screen reader forgets
+// what live regions said before it has taken in the loaded page. What is asked now describes
+// the input element.
 class Speech {
   constructor(region, asked) {
     this.region = region;
@@ -180,7 +183,8 @@ class Speech {
     this.lines = []; // the last lines, for what is asked
     this.pending = []; // lines to add once the page has loaded
     this.loaded = document.readyState === "complete";
-    if (!this.loaded) addEventListener("load", () => ((this.loaded = true), this.say()), { once: true });
+    const loaded = () => setTimeout(() => ((this.loaded = true), this.say()), 500);
+    if (!this.loaded) addEventListener("load", loaded, { once: true });
   }
 
   hear(bytes) {
@@ -201,8 +205,10 @@ class Speech {
   }
 
   say() {
-    if (!this.loaded) return;
-    for (const line of this.pending.splice(0)) this.region.append(Object.assign(document.createElement("p"), { textContent: line }));
+    if (!this.loaded || this.pending.length === 0) return;
+    const block = document.createElement("p");
+    for (const [i, line] of this.pending.splice(0).entries()) block.append(...(i > 0 ? [document.createElement("br")] : []), line);
+    this.region.append(block);
   }
 
   // The last n lines are what the program asks now (none once it has ended).

@@ -85,9 +85,8 @@ describe("screen readers", { concurrency: 4 }, () => {
     await cdp.detach();
     const byId = new Map(nodes.map((n) => [n.nodeId, n]));
     const log = nodes.find((n) => n.role?.value === "log");
-    const text = (n) =>
-      n.role?.value === "StaticText" ? n.name.value : (n.childIds ?? []).map((id) => text(byId.get(id))).join("");
-    const lines = (log?.childIds ?? []).map((id) => text(byId.get(id)));
+    const text = (n) => (n.role?.value === "StaticText" ? [n.name.value] : (n.childIds ?? []).flatMap((id) => text(byId.get(id))));
+    const lines = log ? text(log) : [];
     const live = log?.properties?.find((p) => p.name === "live")?.value.value;
     const input = nodes.find((n) => n.role?.value === "textbox" && n.name?.value === "Immissione nel terminale");
     return { live, lines, asked: input?.description?.value ?? "" };
@@ -109,7 +108,9 @@ describe("screen readers", { concurrency: 4 }, () => {
     await page.goto(server.url);
     await expectLines(page, worked.slice(0, 4).concat("a:"));
     assert.equal(await page.evaluate(() => document.documentElement.lang), "it");
-    await page.waitForFunction(() => document.querySelectorAll("#spoken p").length === 3, null, { timeout: deadline });
+    await page.waitForFunction(() => document.getElementById("spoken").innerText.includes("a:"), null, { timeout: deadline });
+    // One paragraph per write: said in one go.
+    assert.equal(await page.evaluate(() => document.querySelectorAll("#spoken p").length), 1);
     assert.equal(await page.evaluate(() => window.firstLineAt), "complete");
     assert.deepEqual(await heard(page), { live: "polite", lines: [worked[1], worked[2], "a:"], asked: "a:" });
     // Each time the screen has been written, the prompt the cursor is at and the menu are
@@ -121,7 +122,7 @@ describe("screen readers", { concurrency: 4 }, () => {
         const b = t.buffer.active;
         const row = b.getLine(b.baseY + b.cursorY).translateToString(true).trimEnd();
         const above = b.getLine(b.baseY + b.cursorY - 1)?.translateToString(true).trimEnd();
-        const last = [...document.querySelectorAll("#spoken p")].at(-1)?.textContent;
+        const last = document.getElementById("spoken").innerText.trim().split("\n").at(-1);
         if (/^[abc]:$/.test(row) && last !== row) window.late.push(`${row} heard as ${last}`);
         if (above === "*   Altro tasto   *     Fine" && last !== "Altro tasto: Fine") window.late.push(`menu heard as ${last}`);
       });
