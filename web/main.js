@@ -4,7 +4,6 @@
 // and starts the download). When it ends, its last screen stays and the button starts a new run.
 
 import { Terminal } from "./xterm.js";
-import { drawEquation } from "./graph.js";
 import { runProgram } from "./program.js";
 import { Tty } from "./tty.js";
 
@@ -46,6 +45,15 @@ function start(boot) {
   const speech = new Speech(document.getElementById("spoken"), document.getElementById("asked"));
   terminal.textarea.setAttribute("aria-describedby", "asked");
   const graph = document.getElementById("graph");
+  // The graph's script is loaded once the first prompt is there: one more module before it
+  // would make the prompt come later. A picture is drawn only while its pass lasts.
+  let drawing = null;
+  const draw = () => (drawing ??= import("./graph.js"));
+  let pass = 0;
+  const noPicture = () => {
+    pass++;
+    graph.hidden = true;
+  };
 
   const again = document.getElementById("run-again");
   const state = document.getElementById("state");
@@ -82,7 +90,7 @@ function start(boot) {
     delete document.body.dataset.status;
     fit();
     terminal.reset();
-    graph.hidden = true;
+    noPicture();
     // Backspace at the first column goes back to the end of the row above: an entry may be
     // longer than a row.
     terminal.write("\x1b[?45h");
@@ -92,13 +100,13 @@ function start(boot) {
     // The program's waits, seen from the page: what it asks is described on the input element,
     // and Space at the menu starts a pass without a picture.
     const waits = {
-      readLine: (n) => (speech.asks(1), tty.readLine(n)),
+      readLine: (n) => (speech.asks(1), draw(), tty.readLine(n)),
       readReady: (n) => tty.readReady(n),
       readKey: async () => {
         speech.asks(2);
         const key = await tty.readKey();
         if (key === 32) {
-          graph.hidden = true;
+          noPicture();
           speech.clear();
         }
         return key;
@@ -114,7 +122,10 @@ function start(boot) {
           show(bytes);
           speech.hear(bytes);
         },
-        equation: (values) => drawEquation(graph, values),
+        equation: (values) => {
+          const now = pass;
+          draw().then(({ drawEquation }) => now === pass && drawEquation(graph, values));
+        },
       });
     } catch (e) {
       console.error(e);

@@ -432,6 +432,9 @@ describe("the graph", { concurrency: 4 }, () => {
       };
     });
 
+  // The picture comes a moment after the report (its script may still be loading).
+  const shown = (page) => page.waitForFunction(() => !document.getElementById("graph").hidden, null, { timeout: deadline });
+
   for (const [name, options] of [
     ["light", { colorScheme: "light" }],
     ["dark", { colorScheme: "dark" }],
@@ -442,6 +445,7 @@ describe("the graph", { concurrency: 4 }, () => {
       assert.equal((await graph(page)).shown, false);
       await page.keyboard.type("1\n-3\n2\n");
       await expectLines(page, worked);
+      await shown(page);
       const two = await graph(page);
       assert.equal(two.shown, true);
       assert.equal(two.role, "img");
@@ -457,6 +461,7 @@ describe("the graph", { concurrency: 4 }, () => {
       assert.equal((await graph(page)).shown, false);
       await page.keyboard.type("1\n0\n1\n");
       await expectLines(page, [...worked.slice(0, 4), "a:1", "b:0", "c:1", "d=-4.000000", "d<0 -> Sol.complesse", ...worked.slice(11)]);
+      await shown(page);
       const none = await graph(page);
       assert.equal(none.shown, true);
       assert.match(none.name, /y = x² \+ 1: non incontra l'asse x: nessuna radice reale; vertice in \(0; 1\)/);
@@ -472,6 +477,7 @@ describe("the graph", { concurrency: 4 }, () => {
     await page.keyboard.type("1\n.2\n.01\n");
     const report = ["d=0.000000", worked[8], "s1=-0.100000", "s2=-0.100000"];
     await expectLines(page, [...worked.slice(0, 4), "a:1", "b:.2", "c:.01", ...report, ...worked.slice(11)]);
+    await shown(page);
     // The discriminant is a tiny positive number: two roots, told apart in the picture's name.
     const { name, roots } = await graph(page);
     assert.equal(roots, 2);
