@@ -363,7 +363,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Held{"AlmostABlockToAFile", 4095, SIGINT, true},
                       Held{"AWholeBlockToAPipe", 4096, SIGHUP, false},
                       Held{"BlocksAndMoreToAFile", 3 * 4096 + 100, SIGTERM, true},
-                      Held{"BlocksAndMoreToAPipe", 3 * 4096 + 100, SIGQUIT, false}),
+                      Held{"BlocksAndMoreToAPipe", 3 * 4096 + 100, SIGQUIT, false},
+                      // Every other signal that ends the process by default, as these do.
+                      Held{"Sigusr1ToAPipe", 4096 + 7, SIGUSR1, false},
+                      Held{"Sigusr2ToAFile", 100, SIGUSR2, true},
+                      Held{"SigvtalrmToAPipe", 2 * 4096 + 1, SIGVTALRM, false},
+                      Held{"SigprofToAFile", 4095, SIGPROF, true},
+                      Held{"SigxcpuToAPipe", 10, SIGXCPU, false},
+                      Held{"SigxfszToAFile", 4096 + 3, SIGXFSZ, true},
+                      Held{"RealTimeToAPipe", 4096 + 5, SIGRTMIN, false},
+                      Held{"LastRealTimeToAFile", 5, SIGRTMAX, true}),
     [](const auto &test) { return test.param.name; });
 
 } // namespace
