@@ -30,6 +30,7 @@
 #include <cstring>
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -65,16 +66,52 @@ bool input_would_wait() {
     return r == 0;
 }
 
-// A read of standard input; 0 at its end or on an error.
-std::size_t read_now(char *buf, std::size_t n) {
+// Whether standard input is a terminal that has gone (hung up, its window closed): it then
+// reads as its end, or fails, and its settings can no longer be read.
+bool input_terminal_gone() {
+    termios t;
+    return posix::key_mode::terminal() == STDIN_FILENO && tcgetattr(STDIN_FILENO, &t) != 0;
+}
+
+// The input cannot go on: the reason for close() to say. strerror's text is copied, as a later
+// call may write over it.
+void input_failed(int error) {
+    static char why[128];
+    if (input_terminal_gone()) {
+        console::fail_input("the terminal has gone");
+        return;
+    }
+    std::strncpy(why, std::strerror(error), sizeof why - 1);
+    console::fail_input(why);
+}
+
+// A read of standard input; 0 at its end or on an error, which is then the input's failure. A
+// non-blocking standard input (its flag set by whoever shares it) is waited on as a blocking
+// one would be, where `wait`; without, a read that would wait is -1.
+std::ptrdiff_t read_now(char *buf, std::size_t n, bool wait) {
     ssize_t r;
-    do r = read(STDIN_FILENO, buf, n);
-    while (r < 0 && errno == EINTR);
-    // A read error (the terminal gone, a closed descriptor) ends the input like end of file.
-    if (r <= 0) return 0;
+    for (;;) {
+        r = read(STDIN_FILENO, buf, n);
+        if (r >= 0 || errno == EINTR) {
+            if (r >= 0) break;
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+        if (!wait) return -1;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        poll(&p, 1, -1);
+    }
+    // A closed standard input has nothing to give: that is its end, not a failure.
+    if (r < 0 && errno != EBADF) input_failed(errno);
+    if (r < 0) return 0;
+    // A terminal gone at a prompt is no end of input the user chose.
+    if (r == 0) {
+        if (input_terminal_gone()) console::fail_input("the terminal has gone");
+        return 0;
+    }
     // The terminal's echo of the line moves its cursor as the line does.
     if (posix::row::kept()) posix::row::follow(buf, static_cast<std::size_t>(r));
-    return static_cast<std::size_t>(r);
+    return r;
 }
 
 // At the read for a prompt, with the key mode still in force: the keys typed meanwhile are
@@ -185,7 +222,7 @@ std::size_t read_input(char *buf, std::size_t n) {
     if (typed_ended) return 0;
     // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
     if (!output.before_read(output.holding() && input_would_wait())) return 0;
-    return read_now(buf, n);
+    return static_cast<std::size_t>(read_now(buf, n, true));
 }
 
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
@@ -195,7 +232,7 @@ std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
     // A read that cannot wait needs no output made visible before it.
     if (input_would_wait()) return -1;
     if (!output.before_read(false)) return 0;
-    return static_cast<std::ptrdiff_t>(read_now(buf, n));
+    return read_now(buf, n, false);
 }
 
 bool has_keyboard() {

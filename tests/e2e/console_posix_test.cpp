@@ -130,6 +130,31 @@ TEST(TerminalGone, KeyAwaitedWithOutputInAFile) {
     EXPECT_EQ(read_file(err), "secondogrado: cannot read the key: the terminal has gone\n");
 }
 
+// The same at a prompt: the terminal gone is no end of input the user chose, whatever standard
+// output is.
+TEST(TerminalGone, PromptWithOutputInAFile) {
+    TempDir dir;
+    const std::string out = dir.path + "/out", err = dir.path + "/err";
+    Screen s({"sh", "-c", "trap '' HUP; exec \"$0\" >\"$1\" 2>\"$2\"", prog, out, err});
+    // The prompt is in the file once the program waits for its line.
+    ASSERT_TRUE(s.wait_for([&] { return read_file(out) == banner + "a:"; })) << read_file(out);
+    s.hang_up();
+    EXPECT_EQ(s.wait_exit(), Exit::code(1)) << s.dump();
+    EXPECT_EQ(read_file(out), banner + "a:");
+    EXPECT_EQ(read_file(err), "secondogrado: cannot read the input: the terminal has gone\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input that cannot be read: status 1 and one line on standard error saying why, after all the
+// output so far.
+
+TEST(InputFails, DirectoryAsStandardInput) {
+    const e2e::Run r = e2e::run_detached({"sh", "-c", "exec \"$0\" </tmp", prog}, "");
+    EXPECT_EQ(r.exit, Exit::code(1));
+    EXPECT_EQ(r.output, banner + "a:");
+    EXPECT_EQ(r.errors, "secondogrado: cannot read the input: Is a directory\n");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Output that cannot be written: status 1 and one line on standard error saying why.
 
@@ -236,11 +261,15 @@ TEST(JobControl, PromptWrittenAgainAfterFg) {
 // terminal: a program driving it waits for each prompt before it answers.
 class Driven {
   public:
-    explicit Driven(const std::string &path) {
+    // Where `nonblocking`, the program's standard input has O_NONBLOCK set, as a parent that
+    // shares the pipe may set it.
+    explicit Driven(const std::string &path, bool nonblocking = false) {
         const std::vector<std::string> argv = {path}, envs = e2e::child_environment({});
         std::vector<char *> cargv = e2e::exec_array(argv), cenv = e2e::exec_array(envs);
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC)) throw std::runtime_error("pipe2");
+        if (nonblocking && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0)
+            throw std::runtime_error("fcntl");
         std::signal(SIGPIPE, SIG_IGN);
         pid_ = fork();
         if (pid_ == 0) {
@@ -323,6 +352,21 @@ TEST(GatheredOutput, EachPromptSeenBeforeTheWait) {
     ASSERT_TRUE(d.wait_for_end(menu + banner + "a:")) << d.output();
     EXPECT_EQ(d.finish(), Exit::code(0));
     EXPECT_EQ(d.output(), banner + "a:a:b:c:" + worked_report + banner + "a:\n");
+}
+
+// A non-blocking standard input is waited on as a blocking one: each line comes only once its
+// prompt has been seen.
+TEST(GatheredOutput, NonBlockingInputWaitedOn) {
+    Driven d(prog, true);
+    ASSERT_TRUE(d.wait_for_end(banner + "a:")) << d.output();
+    d.send("1\n");
+    ASSERT_TRUE(d.wait_for_end("b:")) << d.output();
+    d.send("-3\n2\n");
+    ASSERT_TRUE(d.wait_for_end(menu)) << d.output();
+    d.send(" ");
+    ASSERT_TRUE(d.wait_for_end(menu + banner + "a:")) << d.output();
+    EXPECT_EQ(d.finish(), Exit::code(0));
+    EXPECT_EQ(d.output(), banner + "a:b:c:" + worked_report + banner + "a:\n");
 }
 
 // A terminating signal with output held for a file or a pipe: every byte written before it is
