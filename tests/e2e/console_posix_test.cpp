@@ -254,6 +254,77 @@ TEST(JobControl, PromptWrittenAgainAfterFg) {
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
 }
 
+// Started in the background (&), then brought to the foreground (fg): while in the background
+// the program waits, stopped, and leaves the terminal as the shell has it (bash has it in
+// readline's mode then); after fg each prompt has the terminal's echo and line editing, and the
+// settings at the end are those from before.
+class BackgroundThenFg : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BackgroundThenFg, EchoAtEachPromptAndTheSettingsKept) {
+    const std::string shell = e2e::find_program(GetParam());
+    if (access(shell.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << GetParam();
+    std::vector<std::string> argv = {shell, "-i"};
+    if (GetParam() == "bash") argv = {shell, "--norc", "--noprofile", "-i"};
+    Screen s(argv, {{"PS1", "$ "}, {"ENV", std::nullopt}, {"HISTFILE", std::nullopt}});
+    TempDir dir;
+    // The settings as stty sees them, into a file; waits until the shell has written it.
+    auto stty = [&](const std::string &name) {
+        const std::string file = dir.path + "/" + name;
+        s.type("stty -g >" + file + ".part && mv " + file + ".part " + file + enter);
+        return s.wait_for([&] { return !read_file(file).empty(); }) ? read_file(file) : "";
+    };
+    ASSERT_TRUE(s.wait_row(1, "$")) << s.dump();
+    const std::string before = stty("before");
+    ASSERT_NE(before, "") << s.dump();
+
+    // The program starts only once the shell is back at its prompt, reading the next line (bash
+    // in readline's mode): the job waits for a line of a FIFO first, which the test writes then.
+    // bash and zsh say at once that the job has stopped (set -b); dash says it only at its next
+    // prompt, so there the shell waits for the job's state (T in /proc).
+    const bool notify = GetParam() != "dash";
+    if (notify) s.type("set -b" + enter);
+    const std::string fifo = dir.path + "/go";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::size_t mark = s.output().size() + 1;
+    s.type("(read -r go <" + fifo + "; exec " + prog + ") &" + enter);
+    ASSERT_TRUE(s.wait_for([&] {
+        const std::string out = s.output();
+        const std::size_t p = out.rfind("$ ");
+        return p != std::string::npos && p > mark && p + 2 == out.size();
+    })) << s.dump();
+    {
+        const int go = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(go, 0);
+        ASSERT_EQ(write(go, "\n", 1), 1);
+        close(go);
+    }
+    if (notify) {
+        ASSERT_TRUE(s.wait_for([&] {
+            return s.output().find("Stopped", mark) != std::string::npos ||
+                   s.output().find("suspended", mark) != std::string::npos;
+        })) << s.dump();
+    } else {
+        // Quoted, so that its echo on the command line does not read as what it prints.
+        s.type(
+            "until grep -q '^[0-9]* ([^)]*) T' /proc/$!/stat; do sleep 0.1; done; echo STOP''PED" +
+            enter);
+        ASSERT_TRUE(s.wait_text("STOPPED")) << s.dump();
+    }
+    EXPECT_EQ(stty("stopped"), before) << s.dump();
+
+    s.type("fg" + enter);
+    ASSERT_TRUE(worked_example(s));
+    // A letter, which no key typed after it can join; then the shell's prompt below the menu.
+    s.type("q");
+    ASSERT_TRUE(s.wait_row(15, "$")) << s.dump();
+    EXPECT_EQ(stty("after"), before) << s.dump();
+    s.type("exit" + enter);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, BackgroundThenFg, ::testing::Values("bash", "dash", "zsh"),
+                         [](const auto &test) { return test.param; });
+
 // ---------------------------------------------------------------------------------------------
 // Output gathered for a file or a pipe.
 
