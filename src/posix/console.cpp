@@ -47,6 +47,9 @@ bool typed_at_terminal = false; // standard input and output are both the termin
 char typed[4096];
 std::size_t typed_begin = 0, typed_end = 0;
 bool typed_ended = false;
+// The line typed at the terminal and handed over last has no line feed yet, so the cursor is
+// still on its row: a line ended by the end of input (Ctrl-D within it) gets one.
+bool line_open = false;
 
 Charset locale_charset() {
     // The locale decides only how ° and ² are written; numbers never depend on it.
@@ -151,6 +154,26 @@ int next_typed(int) {
     return typed_begin < typed_end ? static_cast<unsigned char>(typed[typed_begin++]) : -1;
 }
 
+// The input typed at the terminal has ended: where its last line has no line feed, the next
+// output starts on a row of its own all the same. Not where the terminal has gone.
+void end_the_line() {
+    if (!line_open || input_failure()) return;
+    line_open = false;
+    posix::row::follow("\n", 1);
+    output.write("\n", 1);
+}
+
+// The bytes of read_input: keys typed ahead first, then standard input.
+std::size_t read_some(char *buf, std::size_t n) {
+    if (output.failed()) return 0;
+    if (typed_at_terminal && posix::key_mode::in_force()) take_typed_ahead();
+    if (typed_begin < typed_end) return hand_over_typed(buf, n);
+    if (typed_ended) return 0;
+    // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
+    if (!output.before_read(output.holding() && input_would_wait())) return 0;
+    return static_cast<std::size_t>(read_now(buf, n, true));
+}
+
 } // namespace
 
 namespace console {
@@ -216,13 +239,10 @@ void clear() {
 }
 
 std::size_t read_input(char *buf, std::size_t n) {
-    if (output.failed()) return 0;
-    if (typed_at_terminal && posix::key_mode::in_force()) take_typed_ahead();
-    if (typed_begin < typed_end) return hand_over_typed(buf, n);
-    if (typed_ended) return 0;
-    // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
-    if (!output.before_read(output.holding() && input_would_wait())) return 0;
-    return static_cast<std::size_t>(read_now(buf, n, true));
+    const std::size_t k = read_some(buf, n);
+    if (typed_at_terminal && k > 0) line_open = buf[k - 1] != '\n';
+    if (typed_at_terminal && k == 0) end_the_line();
+    return k;
 }
 
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {

@@ -410,6 +410,30 @@ TEST(EndOfInput, CtrlDAtThePromptForC) {
     EXPECT_TRUE(screen_is(s, concat(head, {"a:1", "b:-3", "c:"}), {8, 1}));
 }
 
+// Ctrl-D within a line ends it without a line feed, a second one ends the input: the report
+// starts on a row of its own all the same.
+TEST(EndOfInput, CtrlDWithinTheLineForC) {
+    Screen s({prog});
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter));
+    ASSERT_TRUE(answer(s, 6, "b:", "-3" + enter));
+    ASSERT_TRUE(answer(s, 7, "c:", std::string("12") + key::ctrl_d + key::ctrl_d));
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(
+        screen_is(s, concat(head, {"a:1", "b:-3", "c:12", "d=-39.000000", d_neg, "", menu1, menu2}),
+                  {13, 1}));
+}
+
+// The same typed ahead, at the closing key of the pass before.
+TEST(EndOfInput, CtrlDWithinALineTypedAhead) {
+    Screen s({prog});
+    ASSERT_TRUE(worked_example(s));
+    s.type(" 1" + enter + "-3" + enter + "12" + key::ctrl_d + key::ctrl_d);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(
+        screen_is(s, concat(head, {"a:1", "b:-3", "c:12", "d=-39.000000", d_neg, "", menu1, menu2}),
+                  {13, 1}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Standard input redirected: the lines come from the pipe, the key from the terminal.
 
