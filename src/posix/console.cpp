@@ -6,7 +6,8 @@
 // the key is awaited, or on the way to the next prompt, has no echo and would be wiped by the
 // clear: so the key mode lasts up to the read for the next prompt, the output meanwhile is held,
 // and at that read the keys typed ahead are taken first, edited as the terminal would have
-// (typed_ahead.h), and shown after the prompt that takes them. Output to a terminal is written text
+// (typed_ahead.h), and shown after the prompt that takes them; the key mode lasts as long as
+// whole lines keep coming ahead of the prompts (a long paste). Output to a terminal is written text
 // by text, as it comes; to anything else it is held in blocks (common/held_output.h, output.cpp).
 // The signal handlers (signals.cpp) put the terminal back and write the output held on every
 // way out by a signal, and on resume after a stop write the prompt's row again (row.cpp).
@@ -28,6 +29,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
@@ -117,20 +119,33 @@ std::ptrdiff_t read_now(char *buf, std::size_t n, bool wait) {
     return r;
 }
 
-// At the read for a prompt, with the key mode still in force: the keys typed meanwhile are
-// taken, the terminal goes back to its own line mode, and the output held (the clear, the
-// banner, the prompt) is written. Keys typed from then on have the terminal's echo and editing.
-void take_typed_ahead() {
-    // After what is left of earlier keys typed ahead, which editing leaves as it is.
+// At the read for a prompt, with the key mode still in force: the keys typed meanwhile that are
+// there now are taken, after those taken before and not yet handed over, and edited as the
+// terminal would have edited them. Returns whether the user is still ahead of the dialogue: a
+// whole line (or the end of the input) is typed ahead, or more than the buffer holds. Then the
+// key mode stays, and the console echoes each line after the prompt that takes it: a paste longer
+// than the terminal's input buffer keeps coming, and the terminal would echo what comes of it
+// at once, ahead of the prompts it belongs to. Otherwise the user has been caught up with.
+bool still_ahead() {
     std::memmove(typed, typed + typed_begin, typed_end - typed_begin);
     typed_end -= typed_begin;
     typed_begin = 0;
-    typed_end += posix::key_mode::take_typed(typed + typed_end, sizeof typed - typed_end);
-    const typed_ahead::Edited e = typed_ahead::edit(typed, typed_end, posix::key_mode::editing());
-    typed_end = e.size;
-    typed_ended = e.ended;
-    posix::key_mode::restore();
-    output.hold(false);
+    if (!typed_ended) {
+        // Editing starts at the line still open, which the new keys may edit; the lines before
+        // it are edited already.
+        const std::size_t from =
+            static_cast<std::size_t>(std::find(std::make_reverse_iterator(typed + typed_end),
+                                               std::make_reverse_iterator(typed), '\n')
+                                         .base() -
+                                     typed);
+        typed_end += posix::key_mode::take_typed(typed + typed_end, sizeof typed - typed_end);
+        const typed_ahead::Edited e =
+            typed_ahead::edit(typed + from, typed_end - from, posix::key_mode::editing());
+        typed_end = from + e.size;
+        typed_ended = e.ended;
+    }
+    return typed_ended || typed_end == sizeof typed ||
+           std::find(typed, typed + typed_end, '\n') != typed + typed_end;
 }
 
 // A line of the keys typed ahead (or what is left of it), shown as the terminal would have
@@ -166,7 +181,18 @@ void end_the_line() {
 // The bytes of read_input: keys typed ahead first, then standard input.
 std::size_t read_some(char *buf, std::size_t n) {
     if (output.failed()) return 0;
-    if (typed_at_terminal && posix::key_mode::in_force()) take_typed_ahead();
+    if (typed_at_terminal && posix::key_mode::in_force()) {
+        // The output held (the clear, the banner, the prompt) is written now, and from then on
+        // as it comes.
+        output.hold(false);
+        if (still_ahead()) return hand_over_typed(buf, n);
+        // Caught up with: what is typed of the line so far shows after the prompt, and the
+        // terminal goes back to its own line mode, so that what is typed from now on has its
+        // echo and editing.
+        const std::size_t k = typed_begin < typed_end ? hand_over_typed(buf, n) : 0;
+        posix::key_mode::restore();
+        if (k) return k;
+    }
     if (typed_begin < typed_end) return hand_over_typed(buf, n);
     if (typed_ended) return 0;
     // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
