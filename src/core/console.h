@@ -52,6 +52,11 @@ std::size_t read_input(char *buf, std::size_t n);
 // As read_input, but never waits: -1 where no byte and no end of input has come yet.
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n);
 
+// How the console's character set writes a character in its input: each in one byte (code
+// pages, DOS), or as UTF-8, one to four bytes.
+enum class Characters { bytes, utf8 };
+Characters characters();
+
 // True where the closing key comes from a keyboard of its own, apart from standard input.
 // Where there is none, the dialogue takes the next byte of standard input as the key.
 bool has_keyboard();

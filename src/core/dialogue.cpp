@@ -58,8 +58,10 @@ int dialogue() {
     // The one input buffer of the whole run: what a pass leaves pending is the next pass's.
     // Where the key comes from a keyboard, lines may be taken in pieces; where it is the byte
     // after the line, the line is held whole.
+    // An entry's four characters are the console's: bytes, or UTF-8 sequences.
     LineInput input(console::has_keyboard() ? LineInput::Lines::in_pieces : LineInput::Lines::whole,
-                    console::has_keyboard() ? LineInput::kRoom : LineInput::kLongestLine);
+                    console::has_keyboard() ? LineInput::kRoom : LineInput::kLongestLine,
+                    console::characters());
     for (;;) {
         console::clear();
         console::write("\nProgramma per risolvere equazioni di 2° grado");

@@ -281,6 +281,11 @@ std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
     return read_now(buf, n, false);
 }
 
+Characters characters() {
+    // The locale's character set, as for the output: a single-byte set, or UTF-8.
+    return charset == Charset::utf8 ? Characters::utf8 : Characters::bytes;
+}
+
 bool has_keyboard() {
     return posix::key_mode::terminal() >= 0;
 }

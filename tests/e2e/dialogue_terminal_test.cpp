@@ -63,6 +63,12 @@ const std::vector<Pass> terminal_passes = {
          concat(head, {"a:000000001", "a:a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
                        "s2=2.000000", "", menu1, menu2}),
          {15, 1}},
+    // Four characters of the terminal's UTF-8, not four bytes: the euro sign is one, so b
+    // takes the whole line (and is 0), and c is asked for.
+    Pass{"EuroSignIsOneCharacter",
+         {{5, "a:", "1" + enter}, {6, "b:", "\u20ac12" + enter}, {7, "c:", "5" + enter}},
+         concat(head, {"a:1", "b:\u20ac12", "c:5", "d=-20.000000", d_neg, "", menu1, menu2}),
+         {13, 1}},
     // The terminal's own line editing: Backspace, Ctrl-U and Ctrl-W as at a shell prompt.
     Pass{"LineEditing",
          {{5, "a:", std::string("9") + key::backspace + "1" + enter},
