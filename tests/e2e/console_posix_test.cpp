@@ -265,6 +265,7 @@ TEST_P(BackgroundThenFg, EchoAtEachPromptAndTheSettingsKept) {
     if (access(shell.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << GetParam();
     std::vector<std::string> argv = {shell, "-i"};
     if (GetParam() == "bash") argv = {shell, "--norc", "--noprofile", "-i"};
+    if (GetParam() == "zsh") argv = {shell, "-f", "-i"};
     Screen s(argv, {{"PS1", "$ "}, {"ENV", std::nullopt}, {"HISTFILE", std::nullopt}});
     TempDir dir;
     // The settings as stty sees them, into a file; waits until the shell has written it.
@@ -279,10 +280,10 @@ TEST_P(BackgroundThenFg, EchoAtEachPromptAndTheSettingsKept) {
 
     // The program starts only once the shell is back at its prompt, reading the next line (bash
     // in readline's mode): the job waits for a line of a FIFO first, which the test writes then.
-    // bash and zsh say at once that the job has stopped (set -b); dash says it only at its next
-    // prompt, so there the shell waits for the job's state (T in /proc).
+    // bash and zsh say at once that the job has stopped (set -b, zsh's notify); dash says it
+    // only at its next prompt, so there the shell waits for the job's state (T in /proc).
     const bool notify = GetParam() != "dash";
-    if (notify) s.type("set -b" + enter);
+    if (GetParam() == "bash") s.type("set -b" + enter); // zsh has it so from the start
     const std::string fifo = dir.path + "/go";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::size_t mark = s.output().size() + 1;
@@ -290,7 +291,7 @@ TEST_P(BackgroundThenFg, EchoAtEachPromptAndTheSettingsKept) {
     ASSERT_TRUE(s.wait_for([&] {
         const std::string out = s.output();
         const std::size_t p = out.rfind("$ ");
-        return p != std::string::npos && p > mark && p + 2 == out.size();
+        return p != std::string::npos && p > mark && s.cursor().second == 3;
     })) << s.dump();
     {
         const int go = open(fifo.c_str(), O_WRONLY);
