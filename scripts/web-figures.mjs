@@ -4,17 +4,22 @@
 // headless Chromium, the median of RUNS visits, each in a fresh context (nothing cached). A visit
 // loads the page, its service worker, the web manifest and icon, and one of the two modules. The
 // goals (at most 125 KB gzip, at most 150 ms) are reported, not enforced: times depend on the
-// machine.
+// machine. Then Lighthouse's scores (mobile, the site sent gzipped), reported too: the goals
+// are 100 for accessibility, best practices and SEO and at least 95 for performance, which
+// depends on the machine.
 //
 //   node scripts/web-figures.mjs [RUNS]     (10 unless given; the site in build-web, or
 //                                            SECONDOGRADO_WEB_BUILD)
+import { spawn } from "node:child_process";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
-import { launchChromium, serveSite, siteDir } from "../tests/web/site.mjs";
+import { chromiumArgs, launchChromium, requireTool, serveSite, siteDir } from "../tests/web/site.mjs";
 
 const runs = Number(process.argv[2] ?? 10);
-const page = ["index.html", "main.js", "program.js", "tty.js", "wasi.js", "xterm.js", "xterm.css", "sw.js",
+const page = ["index.html", "main.js", "program.js", "tty.js", "wasi.js", "graph.js", "xterm.js", "xterm.css", "sw.js",
   "manifest.webmanifest", "icon.svg"];
 const gz = (f) => gzipSync(readFileSync(path.join(siteDir, f)), { level: 9 }).length;
 const kb = (n) => (n / 1000).toFixed(1) + " KB";
@@ -60,4 +65,31 @@ try {
 } finally {
   await browser.close();
   server.close();
+}
+
+// Lighthouse's command on one visit of the gzip host; a run that fails is said, not fatal.
+const host = await serveSite({ gzip: true });
+const out = await mkdtemp(path.join(tmpdir(), "secondogrado-lighthouse-"));
+try {
+  const cli = path.join(path.dirname(requireTool.resolve("lighthouse/package.json")), "cli", "index.js");
+  const report = path.join(out, "report.json");
+  const args = [cli, host.url, "--quiet", "--output=json", `--output-path=${report}`,
+    "--only-categories=performance,accessibility,best-practices,seo",
+    `--chrome-flags=--headless=new ${chromiumArgs.join(" ")}`];
+  const child = spawn(process.execPath, args, {
+    env: { ...process.env, CHROME_PATH: process.env.CHROMIUM ?? "/usr/bin/chromium" },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let errors = "";
+  child.stderr.on("data", (d) => (errors += d));
+  const status = await new Promise((resolve) => child.on("exit", resolve));
+  if (status !== 0) throw new Error(errors.trim() || `status ${status}`);
+  const { categories } = JSON.parse(await readFile(report, "utf8"));
+  const scores = Object.values(categories).map((c) => `${c.title} ${Math.round(c.score * 100)}`);
+  console.log(`Lighthouse, mobile, gzip host: ${scores.join(", ")} (goals: 100, performance at least 95)`);
+} catch (e) {
+  console.log(`Lighthouse did not run: ${e.message}`);
+} finally {
+  host.close();
+  await rm(out, { recursive: true, force: true });
 }

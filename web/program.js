@@ -5,8 +5,9 @@
 import { Exit, wasiImports } from "./wasi.js";
 
 // The functions the program imports from "terminal"; suspend(f) turns an async f into one the
-// program can wait on.
-function terminalImports(tty, memory, suspend) {
+// program can wait on. page.columns is the terminal's width, page.equation(values) takes each
+// equation reported: {a, b, c, d, roots: [the real roots shown]}.
+function terminalImports(tty, page, memory, suspend) {
   const copy = (bytes, ptr) => {
     new Uint8Array(memory().buffer, ptr, bytes.length).set(bytes);
     return bytes.length;
@@ -19,10 +20,12 @@ function terminalImports(tty, memory, suspend) {
       return bytes === null ? -1 : copy(bytes, ptr);
     },
     read_key: suspend(() => tty.readKey()),
+    columns: () => page.columns,
+    equation: (a, b, c, d, n, s1, s2) => page.equation({ a, b, c, d, roots: [s1, s2].slice(0, n) }),
   };
 }
 
-function imports(module, tty, output, memory, suspend) {
+function imports(module, { tty, output, ...page }, memory, suspend) {
   const decoder = new TextDecoder();
   const write = (fd, bytes) => {
     if (fd === 1) output(bytes);
@@ -30,21 +33,21 @@ function imports(module, tty, output, memory, suspend) {
   };
   return {
     wasi_snapshot_preview1: wasiImports(module, memory, write),
-    terminal: terminalImports(tty, memory, suspend),
+    terminal: terminalImports(tty, page, memory, suspend),
   };
 }
 
-async function runJspi(module, tty, output) {
+async function runJspi(module, options) {
   let instance = null;
   const memory = () => instance.exports.memory;
   const suspend = (f) => new WebAssembly.Suspending(f);
-  instance = await WebAssembly.instantiate(module, imports(module, tty, output, memory, suspend));
+  instance = await WebAssembly.instantiate(module, imports(module, options, memory, suspend));
   await WebAssembly.promising(instance.exports._start)();
 }
 
 // Asyncify: a wait unwinds the program's stack into a buffer and returns to here; once the
 // promise has settled, the stack is rewound and the import returns its value.
-async function runAsyncify(module, tty, output) {
+async function runAsyncify(module, options) {
   const unwinding = 1;
   const rewinding = 2;
   const size = 16384;
@@ -67,7 +70,7 @@ async function runAsyncify(module, tty, output) {
     e.asyncify_start_unwind(buffer);
     return 0;
   };
-  instance = await WebAssembly.instantiate(module, imports(module, tty, output, memory, suspend));
+  instance = await WebAssembly.instantiate(module, imports(module, options, memory, suspend));
   const e = instance.exports;
   for (;;) {
     e._start();
@@ -78,10 +81,10 @@ async function runAsyncify(module, tty, output) {
   }
 }
 
-// Resolves to the program's exit status.
-export async function runProgram(module, { jspi, tty, output }) {
+// Resolves to the program's exit status; options as terminalImports and imports take them.
+export async function runProgram(module, { jspi, ...options }) {
   try {
-    await (jspi ? runJspi : runAsyncify)(module, tty, output);
+    await (jspi ? runJspi : runAsyncify)(module, options);
     return 0;
   } catch (e) {
     if (e instanceof Exit) return e.status;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The web build (WebAssembly with wasi-libc): the page driven in headless Chromium with both ways
-# of waiting and in headless Firefox ESR, the terminal driver's tests, and the module under
-# node's WASI through pipes, equal to the model and byte for byte to the native build's output;
-# then the page's figures (size of one visit, time to the first prompt), reported only.
+# of waiting and in headless Firefox ESR, what Orca says of it in Firefox on Xvfb, the terminal
+# driver's tests, and the module under node's WASI through pipes, equal to the model and byte for
+# byte to the native build's output; then the page's figures (size of one visit, time to the
+# first prompt, Lighthouse's scores), reported only.
 source "$(dirname "$0")/common.sh"
 
 # npm from Debian only where there is no npm command: a nodejs package of another origin

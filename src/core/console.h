@@ -68,4 +68,11 @@ bool has_keyboard();
 // what the shell wrote meanwhile.
 int read_key(std::string_view again);
 
+// The equation just reported, in the program's own values: the coefficients, the stored
+// discriminant, and the roots shown (roots: 0 where d < 0, 1 where d == 0 with sol_a, 2 where
+// d > 0). Called after the report's text, before the menu. For a console that can show more
+// than text (the page draws the parabola); it changes nothing on the screen, and nothing at all
+// in every other console.
+void equation(double a, double b, double c, double d, int roots, double sol_a, double sol_b);
+
 } // namespace console

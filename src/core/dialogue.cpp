@@ -86,6 +86,7 @@ int dialogue() {
             console::write("\nd=0 -> s1=s2=(-b-sqrt(d))/(2*a)");
             const double sol_a = root_minus(a, *b, d);
             print("\ns1=s2=", sol_a);
+            console::equation(a, *b, *c, d, 1, sol_a, sol_a);
         }
         if (d > 0) {
             console::write("\nd>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)");
@@ -93,8 +94,12 @@ int dialogue() {
             const double sol_b = root_plus(a, *b, d);
             print("\ns1=", sol_a);
             print("\ns2=", sol_b);
+            console::equation(a, *b, *c, d, 2, sol_a, sol_b);
         }
-        if (d < 0) console::write("\nd<0 -> Sol.complesse");
+        if (d < 0) {
+            console::write("\nd<0 -> Sol.complesse");
+            console::equation(a, *b, *c, d, 0, 0, 0);
+        }
 
         if (!console::write(menu)) return 1;
         // Once the input has ended no later pass could take a coefficient, so there is nothing

@@ -220,4 +220,6 @@ int read_key(std::string_view) {
     return static_cast<int>(code);
 }
 
+void equation(double, double, double, double, int, double, double) {}
+
 } // namespace console

@@ -18,6 +18,7 @@ bool key_after_the_end = false;
 std::size_t output_room = std::numeric_limits<std::size_t>::max();
 // Written as it comes, as on a screen; the rules of a failure are the real consoles'.
 HeldOutput held;
+std::vector<console_fake::Equation> handed;
 
 // A text that does not fit in the room left fails whole, as on a full disk.
 std::ptrdiff_t write_kept(const char *p, std::size_t n, int &) {
@@ -37,6 +38,7 @@ void load(std::string_view in, bool as_terminal) {
     input = in;
     terminal = as_terminal;
     written.clear();
+    handed.clear();
     cleared = 0;
     key_after_the_end = false;
     output_room = std::numeric_limits<std::size_t>::max();
@@ -46,6 +48,10 @@ void load(std::string_view in, bool as_terminal) {
 
 const char *input_failure() {
     return ::input_failure();
+}
+
+const std::vector<Equation> &equations() {
+    return handed;
 }
 
 void fail_output_after(std::size_t bytes) {
@@ -121,6 +127,10 @@ int read_key(std::string_view) {
     const int key = static_cast<unsigned char>(input.front());
     input.remove_prefix(1);
     return key;
+}
+
+void equation(double a, double b, double c, double d, int roots, double sol_a, double sol_b) {
+    handed.push_back({a, b, c, d, roots, sol_a, sol_b, written.size()});
 }
 
 } // namespace console

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console_fake {
 
@@ -22,6 +23,17 @@ std::size_t clears();
 
 // Whether a key was awaited after the last byte, as when the terminal has gone.
 bool keyboard_gone();
+
+// An equation handed to console::equation(), with how much output had been written then.
+struct Equation {
+    double a, b, c, d;
+    int roots;
+    double sol_a, sol_b;
+    std::size_t written;
+};
+
+// The equations handed over since load(), in order.
+const std::vector<Equation> &equations();
 
 // Why the dialogue said its input could not go on (console::fail_input), or null.
 const char *input_failure();

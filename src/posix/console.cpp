@@ -314,4 +314,6 @@ int read_key(std::string_view again) {
     return key;
 }
 
+void equation(double, double, double, double, int, double, double) {}
+
 } // namespace console

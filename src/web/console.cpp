@@ -16,6 +16,7 @@
 #include "common/failure_line.h"
 #include "common/held_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -32,6 +33,12 @@ SECONDOGRADO_IMPORT("read_line") int terminal_read_line(char *buf, std::size_t n
 SECONDOGRADO_IMPORT("read_ready") int terminal_read_ready(char *buf, std::size_t n);
 // Waits for one key: 32 for Space, another value >= 0 for any other key, -1 where it has gone.
 SECONDOGRADO_IMPORT("read_key") int terminal_read_key();
+// The terminal's width in columns, fixed for the run.
+SECONDOGRADO_IMPORT("columns") int terminal_columns();
+// The equation just reported, for the page's graph.
+SECONDOGRADO_IMPORT("equation")
+void terminal_equation(double a, double b, double c, double d, int roots, double sol_a,
+                       double sol_b);
 }
 
 namespace {
@@ -39,6 +46,62 @@ namespace {
 bool in_page = false;
 // Held until a wait or the end, also in the page: one call per block, not per text.
 HeldOutput held;
+
+// Where the page's terminal is narrower than a line, a word that would not fit in what is left
+// of the row starts the next one: the rest of the row is filled with blanks, so the terminal
+// wraps there itself and keeps the line one line. The texts are unchanged, and off the page
+// nothing is added.
+std::size_t width = 0;  // the terminal's columns; 0 off the page
+std::size_t column = 0; // where the next character goes; width once a row is full
+bool mid_line = false;  // the last read handed over a piece of a line, not its end
+
+// The page echoes a line whole, up to its Enter, before the line's first piece is read: only
+// then is the cursor back at column 0.
+void took(const char *buf, int n) {
+    if (n <= 0) return;
+    if (!mid_line) column = 0;
+    mid_line = buf[n - 1] != '\n';
+}
+
+bool write_wrapped(std::string_view text) {
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char ch = text[i];
+        if (ch == '\n' || ch == '\x1b') {
+            // A line feed and the clear (the only sequence written) both start at column 0.
+            column = 0;
+            i++;
+            if (ch == '\x1b') i = std::min(text.find('J', i), text.size() - 1) + 1;
+            continue;
+        }
+        if (ch == ' ') {
+            column = column >= width ? 1 : column + 1;
+            i++;
+            continue;
+        }
+        // A word: its columns are its characters, the bytes that do not continue UTF-8 ones.
+        std::size_t end = i;
+        std::size_t cols = 0;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\n' && text[end] != '\x1b') {
+            if ((static_cast<unsigned char>(text[end]) & 0xc0) != 0x80) cols++;
+            end++;
+        }
+        if (column > 0 && column < width && column + cols > width && cols <= width) {
+            if (!held.write(text.data() + done, i - done)) return false;
+            static constexpr char blanks[] = "                                ";
+            for (std::size_t left = width - column; left > 0;) {
+                const std::size_t n = std::min(left, sizeof blanks - 1);
+                if (!held.write(blanks, n)) return false;
+                left -= n;
+            }
+            done = i;
+            column = width;
+        }
+        for (std::size_t k = 0; k < cols; k++) column = column >= width ? 1 : column + 1;
+        i = end;
+    }
+    return held.write(text.data() + done, text.size() - done);
+}
 
 std::ptrdiff_t write_stdout(const char *p, std::size_t n, int &error) {
     const ssize_t w = ::write(STDOUT_FILENO, p, n);
@@ -54,6 +117,7 @@ namespace console {
 
 void open() {
     in_page = terminal_present() != 0;
+    if (in_page) width = static_cast<std::size_t>(terminal_columns());
     held.open(write_stdout, true);
 }
 
@@ -67,6 +131,7 @@ void close() {
 }
 
 bool write(std::string_view text) {
+    if (width > 0) return write_wrapped(text);
     return held.write(text.data(), text.size());
 }
 
@@ -84,6 +149,7 @@ std::size_t read_input(char *buf, std::size_t n) {
     if (!held.before_read(true)) return 0;
     if (in_page) {
         const int r = terminal_read_line(buf, n);
+        took(buf, r);
         return r > 0 ? static_cast<std::size_t>(r) : 0;
     }
     ssize_t r;
@@ -95,7 +161,11 @@ std::size_t read_input(char *buf, std::size_t n) {
 
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
     if (!held.before_read(false)) return 0;
-    if (in_page) return terminal_read_ready(buf, n);
+    if (in_page) {
+        const int r = terminal_read_ready(buf, n);
+        took(buf, r);
+        return r;
+    }
     // WASI runtimes cannot be asked about standard input without harm (node's poll_oneoff
     // leaves a pipe non-blocking, so the next read fails), so nothing counts as there yet.
     // With no keyboard that costs nothing: the next read tells the end as well.
@@ -109,6 +179,10 @@ Characters characters() {
 
 bool has_keyboard() {
     return in_page;
+}
+
+void equation(double a, double b, double c, double d, int roots, double sol_a, double sol_b) {
+    if (in_page) terminal_equation(a, b, c, d, roots, sol_a, sol_b);
 }
 
 int read_key(std::string_view) {

@@ -344,4 +344,6 @@ int read_key(std::string_view) {
     }
 }
 
+void equation(double, double, double, double, int, double, double) {}
+
 } // namespace console

@@ -78,4 +78,37 @@ INSTANTIATE_TEST_SUITE_P(
         Session{"OutputFailsInTheMenu", true, "1\n-3\n2\n 1\n2\n1\nq", before_menu, 1, 1,
                 before_menu.size() + 2}));
 
+// Each pass hands the console its equation in the program's own values, once the report's text
+// is written and before the menu: the roots as computed, not as shown with six decimals.
+TEST(Dialogue, HandsOverEachEquationAfterItsReport) {
+    console_fake::load("1\n-3\n2\n 1\n2\n1\n 1\n0\n1\n 3\n1\n0\nq", true);
+    EXPECT_EQ(dialogue(), 0);
+    const std::vector<console_fake::Equation> &got = console_fake::equations();
+    ASSERT_EQ(got.size(), 4u);
+    const std::string &out = console_fake::output();
+    const std::size_t first_menu = out.find(menu);
+    EXPECT_EQ(got[0].written, first_menu);
+    const struct {
+        double a, b, c, d;
+        int roots;
+        double sol_a, sol_b;
+    } want[] = {
+        {1, -3, 2, 1, 2, 1, 2},
+        {1, 2, 1, 0, 1, -1, -1},
+        {1, 0, 1, -4, 0, 0, 0},
+        {3, 1, 0, 1, 2, -1.0 / 3, 0},
+    };
+    for (std::size_t i = 0; i < got.size(); i++) {
+        EXPECT_EQ(got[i].a, want[i].a) << i;
+        EXPECT_EQ(got[i].b, want[i].b) << i;
+        EXPECT_EQ(got[i].c, want[i].c) << i;
+        EXPECT_EQ(got[i].d, want[i].d) << i;
+        EXPECT_EQ(got[i].roots, want[i].roots) << i;
+        EXPECT_EQ(got[i].sol_a, want[i].sol_a) << i;
+        EXPECT_EQ(got[i].sol_b, want[i].sol_b) << i;
+        // Before the menu of its own pass: the report's text is all there.
+        EXPECT_EQ(out.compare(got[i].written, menu.size(), menu), 0) << i;
+    }
+}
+
 } // namespace

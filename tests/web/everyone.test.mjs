@@ -6,28 +6,20 @@ import { createHash } from "node:crypto";
 import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { htmlAndCss, launchChromium, requireTool, serveSite, siteDir } from "./site.mjs";
+import { deadline, withSiteAndBrowser } from "./suite.mjs";
 import { worked } from "./texts.mjs";
 
 const { default: AxeBuilder } = await import(requireTool.resolve("@axe-core/playwright"));
 
-const deadline = 20000; // generous: a loaded machine must not fail a case
-
 let server;
 let browser;
-before(async () => {
-  server = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
+withSiteAndBrowser(launchChromium, (s, b) => ([server, browser] = [s, b]));
 
 // The screen's lines as the program wrote them: rows that wrap joined again, blanks at the ends
-// and empty lines at the bottom left out.
+// and empty lines at the bottom left out. Where a narrow terminal moved a word to the next row,
+// the blanks that fill the row stand for the one space between the words.
 const linesIn = () => {
   if (window.terminal === undefined) return null;
   const b = window.terminal.buffer.active;
@@ -35,7 +27,7 @@ const linesIn = () => {
   for (let i = 0; i < b.length; i++) {
     const line = b.getLine(i);
     const text = line.translateToString(true);
-    if (line.isWrapped && lines.length > 0) lines[lines.length - 1] += text;
+    if (line.isWrapped && lines.length > 0) lines[lines.length - 1] = lines[lines.length - 1].replace(/ +$/, " ") + text;
     else lines.push(text);
   }
   const trimmed = lines.map((l) => l.replace(/ +$/, ""));
@@ -43,17 +35,20 @@ const linesIn = () => {
   return trimmed;
 };
 
+// The page's policy allows no eval, so a helper reaches the page within the function sent.
+const inPage = (body, ...helpers) =>
+  new Function("arg", helpers.map((h) => `const ${h.name} = ${h};`).join("\n") + body);
+
 async function expectLines(page, want) {
   try {
-    await page.waitForFunction(
-      ([source, w]) => JSON.stringify(eval(source)()) === JSON.stringify(w),
-      [`(${linesIn})`, want],
-      { timeout: deadline, polling: 20 },
-    );
+    await page.waitForFunction(inPage("return JSON.stringify(linesIn()) === JSON.stringify(arg);", linesIn), want, {
+      timeout: deadline,
+      polling: 20,
+    });
   } catch (e) {
     if (!/Timeout/i.test(String(e))) throw e;
   }
-  assert.deepEqual(await page.evaluate(`(${linesIn})()`), want);
+  assert.deepEqual(await page.evaluate(inPage("return linesIn();", linesIn)), want);
 }
 
 const focused = (page) =>
@@ -82,34 +77,78 @@ async function noViolations(page) {
 }
 
 describe("screen readers", { concurrency: 4 }, () => {
-  test("the texts are in the accessibility tree and the live region, the entry is read back", async () => {
-    const page = await open();
+  // The page's live region as Chromium's accessibility tree has it, and the terminal's input
+  // with its description.
+  async function heard(page) {
+    const cdp = await page.context().newCDPSession(page);
+    const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+    await cdp.detach();
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const log = nodes.find((n) => n.role?.value === "log");
+    const text = (n) => (n.role?.value === "StaticText" ? [n.name.value] : (n.childIds ?? []).flatMap((id) => text(byId.get(id))));
+    const lines = log ? text(log) : [];
+    const live = log?.properties?.find((p) => p.name === "live")?.value.value;
+    const input = nodes.find((n) => n.role?.value === "textbox" && n.name?.value === "Immissione nel terminale");
+    return { live, lines, asked: input?.description?.value ?? "" };
+  }
+
+  test("what the program writes is heard at once, line by line, and kept until a new pass", async () => {
+    const context = await browser.newContext();
+    // Whether the live region got its first line only once the page had loaded.
+    await context.addInitScript(() => {
+      window.firstLineAt = null;
+      new MutationObserver(() => {
+        const region = document.getElementById("spoken");
+        if (region?.firstChild && window.firstLineAt === null) window.firstLineAt = document.readyState;
+      }).observe(document, { childList: true, subtree: true });
+    });
+    const page = await context.newPage();
+    page.errors = [];
+    page.on("pageerror", (e) => page.errors.push(String(e)));
+    await page.goto(server.url);
+    await expectLines(page, worked.slice(0, 4).concat("a:"));
     assert.equal(await page.evaluate(() => document.documentElement.lang), "it");
-    // The live region and the tree follow the screen a moment later. The live region holds what
-    // was written since the last key (xterm.js empties it at each key, as a terminal's reader
-    // does): here the banner and the prompt, after the pass the report and the menu.
-    const region = (c, text) =>
-      page.waitForFunction(
-        ([c, text]) => document.querySelector(`#display .xterm-accessibility .${c}`).textContent.includes(text),
-        [c, text],
-        { timeout: deadline },
-      );
-    const spoken = () => page.textContent("#display .live-region[aria-live]");
-    await region("live-region", "a:");
-    for (const row of [worked[1], worked[2], "a:"]) assert.ok((await spoken()).includes(row), `${row} in ${await spoken()}`);
-    await page.keyboard.type("1");
-    // The entry stays in the input element, whose change a screen reader reads.
-    assert.match(await page.evaluate(() => window.terminal.textarea.value), /1$/);
-    await page.keyboard.type("\n-3\n2\n");
-    await expectLines(page, worked);
-    await region("xterm-accessibility-tree", "Fine");
-    await region("live-region", "Fine");
+    await page.waitForFunction(() => document.getElementById("spoken").innerText.includes("a:"), null, { timeout: deadline });
+    // One paragraph per write: said in one go.
+    assert.equal(await page.evaluate(() => document.querySelectorAll("#spoken p").length), 1);
+    assert.equal(await page.evaluate(() => window.firstLineAt), "complete");
+    assert.deepEqual(await heard(page), { live: "polite", lines: [worked[1], worked[2], "a:"], asked: "a:" });
+    // Each time the screen has been written, the prompt the cursor is at and the menu are
+    // already in the live region.
+    await page.evaluate(() => {
+      window.late = [];
+      const t = window.terminal;
+      t.onWriteParsed(() => {
+        const b = t.buffer.active;
+        const row = b.getLine(b.baseY + b.cursorY).translateToString(true).trimEnd();
+        const above = b.getLine(b.baseY + b.cursorY - 1)?.translateToString(true).trimEnd();
+        const last = document.getElementById("spoken").innerText.trim().split("\n").at(-1);
+        if (/^[abc]:$/.test(row) && last !== row) window.late.push(`${row} heard as ${last}`);
+        if (above === "*   Altro tasto   *     Fine" && last !== "Altro tasto: Fine") window.late.push(`menu heard as ${last}`);
+      });
+    });
+    // Key by key, as a person types: a 0 for a, which is asked again.
+    for (const key of "0\n1\n-3\n2\n") await page.keyboard.press(key === "\n" ? "Enter" : key);
+    await expectLines(page, [...worked.slice(0, 4), "a:0", ...worked.slice(4)]);
+    assert.deepEqual(await page.evaluate(() => window.late), []);
+    const pass = [worked[1], worked[2], "a:", "a:", "b:", "c:", ...worked.slice(7, 11), "Space: Altro numero", "Altro tasto: Fine"];
+    assert.deepEqual(await heard(page), { live: "polite", lines: pass, asked: "Space: Altro numero. Altro tasto: Fine" });
+    // The rows are in the accessibility tree (a moment after the screen) for reading them one
+    // by one; the entry stays in the input element, whose change a screen reader reads.
+    await page.waitForFunction(() => document.querySelector(".xterm-accessibility-tree").textContent.includes("Fine"), null, {
+      timeout: deadline,
+    });
     const tree = await page.locator("#display").ariaSnapshot();
     for (const row of worked.filter((r) => r !== "")) assert.ok(tree.includes(row.replace(/ +/g, " ")), `${row} in ${tree}`);
     assert.match(tree, /textbox "Immissione nel terminale"/);
-    for (const row of worked.slice(7)) assert.ok((await spoken()).includes(row), `${row} in ${await spoken()}`);
+    // xterm.js's own live region, which lags and empties at each key, is gone.
+    assert.equal(await page.locator("#display [aria-live]").count(), 0);
+    // A new pass starts afresh.
+    await page.keyboard.press(" ");
+    await expectLines(page, worked.slice(0, 4).concat("a:"));
+    assert.deepEqual(await heard(page), { live: "polite", lines: [worked[1], worked[2], "a:"], asked: "a:" });
     assert.deepEqual(page.errors, []);
-    await page.context().close();
+    await context.close();
   });
 
   test("on-screen keyboard text reaches the entry in screen reader mode", async () => {
@@ -178,11 +217,28 @@ describe("keyboard, screens and colours", { concurrency: 4 }, () => {
         await page.tap("#display");
         assert.equal(await focused(page), "terminal");
       }
+      // The on-screen keyboard's Enter, or a line break in the text it inserts.
       for (const entry of ["1", "-3", "2"]) {
-        await page.keyboard.insertText(entry);
-        await page.keyboard.press("Enter");
+        if (options.hasTouch) {
+          await page.keyboard.insertText(entry + "\n");
+        } else {
+          await page.keyboard.insertText(entry);
+          await page.keyboard.press("Enter");
+        }
       }
       await expectLines(page, worked);
+      // No word is split between two rows where it could have started the second.
+      const splits = await page.evaluate(() => {
+        const b = window.terminal.buffer.active;
+        const found = [];
+        for (let i = 1; i < b.length; i++) {
+          const [row, next] = [b.getLine(i - 1).translateToString(false), b.getLine(i)];
+          if (next.isWrapped && /\S$/.test(row) && /^\S/.test(next.translateToString(false)))
+            found.push(`${row}|${next.translateToString(true)}`);
+        }
+        return found;
+      });
+      assert.deepEqual(splits, []);
       const box = await page.evaluate(() => ({
         page: document.documentElement.scrollWidth,
         window: innerWidth,
@@ -217,6 +273,222 @@ describe("keyboard, screens and colours", { concurrency: 4 }, () => {
     release();
     await expectLines(page, worked);
     await context.close();
+  });
+});
+
+// Hidden text, colours and sizes as the reader has them, the browser's keys, and the page's own
+// hygiene.
+describe("as people set their browsers", { concurrency: 4 }, () => {
+  const shot = (page) => page.locator("#display").screenshot({ animations: "disabled", caret: "hide" });
+
+  test("forced colours: the screen reader's rows stay unseen, the cursor shows", async () => {
+    const page = await open({ forcedColors: "active" });
+    await page.waitForFunction(() => document.querySelector(".xterm-accessibility-tree").textContent.includes("a:"), null, {
+      timeout: deadline,
+    });
+    const withRows = await shot(page);
+    await page.addStyleTag({ content: ".xterm-accessibility { visibility: hidden !important }" });
+    assert.ok(withRows.equals(await shot(page)), "the accessibility rows are painted");
+    const [cursor, screen] = await page.evaluate(() =>
+      [".xterm-rows .xterm-cursor", ".xterm-viewport"].map((s) => getComputedStyle(document.querySelector(s)).backgroundColor),
+    );
+    assert.notEqual(cursor, screen);
+    await page.context().close();
+  });
+
+  test("the browser's keys reach the browser; Ctrl+V pastes, Ctrl+C copies a selection", async () => {
+    const page = await open();
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    // Whether the page prevented the browser's own action for the key (xterm.js stops the
+    // events it takes, so they are seen where they are prevented).
+    await page.evaluate(() => {
+      const prevent = Event.prototype.preventDefault;
+      Event.prototype.preventDefault = function () {
+        if (this.type === "keydown" && !["Control", "Alt", "Shift"].includes(this.key)) window.prevented = true;
+        return prevent.call(this);
+      };
+    });
+    const prevented = async (key) => {
+      await page.evaluate(() => (window.prevented = false));
+      await page.keyboard.press(key);
+      return page.evaluate(() => window.prevented);
+    };
+    const browserKeys = ["Control+L", "Control+F", "Control+P", "Control+S", "Control+R", "Control+T", "Control+K",
+      "Control+H", "Alt+D", "Alt+F", "Alt+Home", "F5", "F6", "Escape", "ArrowUp"];
+    for (const key of browserKeys) assert.equal(await prevented(key), false, key);
+    await expectLines(page, worked.slice(0, 4).concat("a:"));
+    await page.keyboard.type("12");
+    assert.equal(await prevented("Control+U"), true);
+    await expectLines(page, worked.slice(0, 4).concat("a:"));
+    await page.evaluate(() => navigator.clipboard.writeText("1\n-3\n2\n"));
+    await page.keyboard.press("Control+V");
+    await expectLines(page, worked);
+    // At the menu every key without Ctrl, Alt or Meta ends the program, and Ctrl+C without a
+    // selection; with one, Ctrl+C copies it and the program goes on waiting.
+    assert.equal(await prevented("Control+L"), false);
+    await page.evaluate(() => window.terminal.select(0, 1, 9));
+    await page.keyboard.press("Control+C");
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "Programma");
+    assert.equal(await page.evaluate(() => document.body.dataset.status), undefined);
+    await page.evaluate(() => window.terminal.clearSelection());
+    await page.keyboard.press("Control+C");
+    assert.equal(await ended(page), "0");
+    await page.context().close();
+  });
+
+  test("the terminal has an edge, a focus ring, and text at the reader's size", async () => {
+    const sizes = [];
+    for (const root of ["100%", "200%"]) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      // The reader's root font size, there before the page's scripts run.
+      await context.addInitScript((size) => {
+        document.addEventListener("readystatechange", () => (document.documentElement.style.fontSize = size), { once: true });
+      }, root);
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await expectLines(page, worked.slice(0, 4).concat("a:"));
+      const look = await page.evaluate(() => {
+        const s = getComputedStyle(document.getElementById("display"));
+        const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+        return { border: s.borderTopStyle, ring: s.outlineStyle, cell: screen.height / window.terminal.rows, cols: window.terminal.cols };
+      });
+      assert.equal(look.border, "solid");
+      assert.equal(look.ring, "solid", "the terminal has the keys");
+      await page.keyboard.press("Shift+Tab");
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("display")).outlineStyle), "none");
+      sizes.push(look);
+      await context.close();
+    }
+    assert.ok(sizes[1].cell >= 1.6 * sizes[0].cell, JSON.stringify(sizes));
+    assert.ok(sizes[1].cols < sizes[0].cols, JSON.stringify(sizes));
+  });
+
+  test("a phone with its on-screen keyboard open: the cursor and the menu in view", async () => {
+    const page = await open({ viewport: { width: 360, height: 300 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+    for (const entry of ["1", "-3", "2"]) await page.keyboard.insertText(entry + "\n");
+    await expectLines(page, worked);
+    const inView = () => {
+      const rows = document.querySelector(".xterm-rows").children;
+      const y = window.terminal.buffer.active.cursorY;
+      return [y - 2, y - 1, y].every((i) => {
+        const r = rows[i].getBoundingClientRect();
+        return r.top >= 0 && r.bottom <= innerHeight;
+      });
+    };
+    assert.equal(await page.evaluate(() => innerHeight < document.documentElement.scrollHeight), true);
+    await page.waitForFunction(inView, null, { timeout: deadline });
+    await page.context().close();
+  });
+
+  test("a policy for scripts without unsafe-inline, no inline handlers, a description, no shift", async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => {
+      window.violations = [];
+      document.addEventListener("securitypolicyviolation", (e) => window.violations.push(e.violatedDirective));
+      window.shift = 0;
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) if (!e.hadRecentInput) window.shift += e.value;
+      }).observe({ type: "layout-shift", buffered: true });
+    });
+    const page = await context.newPage();
+    page.errors = [];
+    page.on("pageerror", (e) => page.errors.push(String(e)));
+    await page.goto(server.url);
+    await expectLines(page, worked.slice(0, 4).concat("a:"));
+    const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', "content");
+    const scripts = policy.split(";").map((d) => d.trim()).find((d) => d.startsWith("script-src"));
+    assert.match(scripts, /^script-src 'self' 'sha256-[A-Za-z0-9+/=]+' 'wasm-unsafe-eval'$/);
+    assert.match(await page.getAttribute('meta[name="description"]', "content"), /equazioni di secondo grado/);
+    const handlers = await page.evaluate(() =>
+      [...document.querySelectorAll("*")].flatMap((e) => e.getAttributeNames().filter((a) => a.startsWith("on"))),
+    );
+    assert.deepEqual(handlers, []);
+    await page.keyboard.type("1\n-3\n2\n");
+    await expectLines(page, worked);
+    const { shift, violations } = await page.evaluate(() => ({ shift: window.shift, violations: window.violations }));
+    assert.ok(shift < 0.01, `layout shift ${shift}`);
+    assert.deepEqual(violations, []);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});
+
+// The picture of the equation beside the terminal.
+describe("the graph", { concurrency: 4 }, () => {
+  const graph = (page) =>
+    page.evaluate(() => {
+      const figure = document.getElementById("graph");
+      const svg = figure.querySelector("svg");
+      const colour = (s) => (figure.querySelector(s) ? getComputedStyle(figure.querySelector(s)).stroke : null);
+      svg.focus();
+      return {
+        shown: !figure.hidden && getComputedStyle(figure).visibility === "visible",
+        role: svg.getAttribute("role"),
+        name: svg.getAttribute("aria-label"),
+        curve: figure.querySelector(".curve")?.getAttribute("d") ?? null,
+        roots: figure.querySelectorAll(".root").length,
+        focusable: document.activeElement === svg || figure.querySelector("[tabindex]") !== null,
+        colours: [colour(".curve"), colour(".axis"), getComputedStyle(document.body).backgroundColor],
+      };
+    });
+
+  // The picture comes a moment after the report (its script may still be loading).
+  const shown = (page) => page.waitForFunction(() => !document.getElementById("graph").hidden, null, { timeout: deadline });
+
+  for (const [name, options] of [
+    ["light", { colorScheme: "light" }],
+    ["dark", { colorScheme: "dark" }],
+    ["forced colours", { forcedColors: "active" }],
+  ]) {
+    test(`after each report, drawn from the program's values (${name})`, async () => {
+      const page = await open(options);
+      assert.equal((await graph(page)).shown, false);
+      await page.keyboard.type("1\n-3\n2\n");
+      await expectLines(page, worked);
+      await shown(page);
+      const two = await graph(page);
+      assert.equal(two.shown, true);
+      assert.equal(two.role, "img");
+      assert.match(two.name, /y = x² − 3x \+ 2: incontra l'asse x in x = 1 e in x = 2; vertice in \(1,5; -0,25\)/);
+      assert.match(two.curve, /^M[-\d. ]+Q[-\d. ]+$/);
+      assert.equal(two.roots, 2);
+      assert.equal(two.focusable, false);
+      const [curve, axis, background] = two.colours;
+      assert.ok(curve !== background && axis !== background && curve !== "none", two.colours.join());
+      // Space: a new pass, no picture until its report.
+      await page.keyboard.press(" ");
+      await expectLines(page, worked.slice(0, 4).concat("a:"));
+      assert.equal((await graph(page)).shown, false);
+      await page.keyboard.type("1\n0\n1\n");
+      await expectLines(page, [...worked.slice(0, 4), "a:1", "b:0", "c:1", "d=-4.000000", "d<0 -> Sol.complesse", ...worked.slice(11)]);
+      await shown(page);
+      const none = await graph(page);
+      assert.equal(none.shown, true);
+      assert.match(none.name, /y = x² \+ 1: non incontra l'asse x: nessuna radice reale; vertice in \(0; 1\)/);
+      assert.equal(none.roots, 0);
+      assert.ok(none.curve);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  }
+
+  test("one root, and values the six decimals do not show", async () => {
+    const page = await open();
+    await page.keyboard.type("1\n.2\n.01\n");
+    const report = ["d=0.000000", worked[8], "s1=-0.100000", "s2=-0.100000"];
+    await expectLines(page, [...worked.slice(0, 4), "a:1", "b:.2", "c:.01", ...report, ...worked.slice(11)]);
+    await shown(page);
+    // The discriminant is a tiny positive number: two roots, told apart in the picture's name.
+    const { name, roots } = await graph(page);
+    assert.equal(roots, 2);
+    assert.match(name, /in x = -0,1 e in x = -0,1;/);
+    await page.keyboard.press(" ");
+    await page.keyboard.type("1\n2\n1\n");
+    await page.waitForFunction(() => /solo in x = -1;/.test(document.querySelector("#graph svg").getAttribute("aria-label")), null, {
+      timeout: deadline,
+    });
+    assert.equal((await graph(page)).roots, 1);
+    await page.context().close();
   });
 });
 
@@ -274,16 +546,18 @@ describe("offline and one visit", { concurrency: 4 }, () => {
   // Waits in the page until the asynchronous check holds (waitForFunction does not await).
   async function until(page, check, arg) {
     const held = await page.evaluate(
-      async ([source, arg, deadline]) => {
-        const check = eval(source);
-        const end = Date.now() + deadline;
-        while (!(await check(arg))) {
-          if (Date.now() > end) return false;
-          await new Promise((resolve) => setTimeout(resolve, 20));
-        }
-        return true;
-      },
-      [`(${check})`, arg, deadline],
+      inPage(
+        `const end = Date.now() + ${deadline};
+        return (async () => {
+          while (!(await check(arg))) {
+            if (Date.now() > end) return false;
+            await new Promise((resolve) => setTimeout(resolve, 20));
+          }
+          return true;
+        })();`,
+        Object.defineProperty(check, "name", { value: "check" }),
+      ),
+      arg,
     );
     assert.ok(held, `${check} with ${arg}`);
   }
@@ -307,7 +581,7 @@ describe("offline and one visit", { concurrency: 4 }, () => {
       await controlled(page);
       const module = wait === "jspi" ? "secondogrado.wasm" : "secondogrado-asyncify.wasm";
       const other = wait === "jspi" ? "secondogrado-asyncify.wasm" : "secondogrado.wasm";
-      const shared = ["icon.svg", "index.html", "main.js", "manifest.webmanifest", "program.js", "tty.js", "wasi.js", "xterm.css", "xterm.js"];
+      const shared = ["graph.js", "icon.svg", "index.html", "main.js", "manifest.webmanifest", "program.js", "tty.js", "wasi.js", "xterm.css", "xterm.js"];
       assert.deepEqual(Object.values(await cached(page)), [[...shared, module].sort()]);
       const asked = new Set(host.log);
       assert.equal(asked.has(other), false);

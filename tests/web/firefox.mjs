@@ -22,16 +22,18 @@ const prefs = {
 
 export const keys = { Enter: "\uE007", Escape: "\uE00C", Backspace: "\uE003", Tab: "\uE004", Shift: "\uE008" };
 
-export async function launchFirefox() {
+// more: preferences of the caller's own, beside the quiet ones; headless unless told (a
+// window on the display of env, for a screen reader).
+export async function launchFirefox(more = {}, { headless = true, env = process.env } = {}) {
   const profile = await mkdtemp(path.join(tmpdir(), "secondogrado-firefox-"));
   await writeFile(
     path.join(profile, "user.js"),
-    Object.entries(prefs).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(""),
+    Object.entries({ ...prefs, ...more }).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(""),
   );
   const child = spawn(
     process.env.FIREFOX ?? "firefox-esr",
-    ["--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0", "about:blank"],
-    { stdio: ["ignore", "ignore", "pipe"] },
+    [...(headless ? ["--headless"] : []), "--no-remote", "--profile", profile, "--remote-debugging-port=0", "about:blank"],
+    { stdio: ["ignore", "ignore", "pipe"], env },
   );
   // Firefox says where it listens once it is ready.
   const port = await new Promise((resolve, reject) => {

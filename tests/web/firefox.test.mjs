@@ -1,24 +1,14 @@
 // The page's main cases in headless Firefox ESR, over WebDriver BiDi, with the way of waiting
 // that Firefox has (JSPI or asyncify) and with asyncify forced.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { keys, launchFirefox } from "./firefox.mjs";
-import { serveSite } from "./site.mjs";
+import { deadline, withSiteAndBrowser } from "./suite.mjs";
 import { banner, menu, twoRoots, worked } from "./texts.mjs";
-
-const deadline = 20000; // generous: a loaded machine must not fail a case
 
 let server;
 let firefox;
-before(async () => {
-  server = await serveSite();
-  firefox = await launchFirefox();
-});
-after(async () => {
-  await firefox?.close();
-  server?.close();
-});
-
+withSiteAndBrowser(launchFirefox, (s, b) => ([server, firefox] = [s, b]));
 
 // The screen's rows without blanks at their ends and empty rows at the bottom, as JSON, once
 // everything written so far has been shown; null before the terminal is there.
@@ -105,3 +95,39 @@ for (const query of wait ? ["", "?wait=asyncify"] : [""]) {
     });
   });
 }
+
+// Forced colours (the system's colours always, as a high contrast theme has them): the screen
+// reader's copy of the rows stays unseen and the cursor shows.
+test("Firefox with forced colours", async () => {
+  const forced = await launchFirefox({ "browser.display.document_color_use": 2 });
+  try {
+    await forced.navigate(server.url);
+    // A key first: until one comes, headless Firefox draws no cursor.
+    await forced.type("1");
+    await forced.evaluate(`(async () => {
+      const end = Date.now() + ${deadline};
+      const ready = () =>
+        document.querySelector(".xterm-accessibility-tree")?.textContent.includes("a:") &&
+        document.querySelector(".xterm-rows .xterm-cursor");
+      while (!ready() && Date.now() < end)
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    })()`);
+    const look = await forced.evaluate(`(() => {
+      const style = (s) => getComputedStyle(document.querySelector(s));
+      return {
+        forced: matchMedia("(forced-colors: active)").matches,
+        rows: style(".xterm-accessibility-tree").color,
+        screen: style(".xterm-viewport").backgroundColor,
+        // A block where the page has the focus, else an outline.
+        cursor: [style(".xterm-rows .xterm-cursor").backgroundColor, style(".xterm-rows .xterm-cursor").outlineStyle,
+          style(".xterm-rows .xterm-cursor").outlineColor],
+      };
+    })()`);
+    assert.equal(look.forced, true);
+    assert.equal(look.rows, "rgba(0, 0, 0, 0)");
+    const [block, outline, edge] = look.cursor;
+    assert.ok(block !== look.screen || (outline === "solid" && edge !== look.screen), JSON.stringify(look));
+  } finally {
+    await forced.close();
+  }
+});

@@ -2,23 +2,14 @@
 // page's xterm.js Terminal (window.terminal). Every case runs with both ways of waiting: JSPI,
 // and the asyncify module that browsers without JSPI get.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { launchChromium, serveSite } from "./site.mjs";
+import { describe, test } from "node:test";
+import { launchChromium } from "./site.mjs";
+import { deadline, withSiteAndBrowser } from "./suite.mjs";
 import { banner, menu } from "./texts.mjs";
-
-const deadline = 20000; // generous: a loaded machine must not fail a case
 
 let server;
 let browser;
-before(async () => {
-  server = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
+withSiteAndBrowser(launchChromium, (s, b) => ([server, browser] = [s, b]));
 
 // The visible rows without blanks at their ends (an erased character leaves a blank), without the empty rows at the bottom, and the cursor (row
 // and column from 0), once everything written to the terminal so far has been shown.

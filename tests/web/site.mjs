@@ -1,6 +1,7 @@
 // What the web tests share: the built site served on a free local port, and the system's
 // Chromium driven by playwright-core from the build's npm install of the tests' tools.
 import { createReadStream } from "node:fs";
+import { createGzip } from "node:zlib";
 import { stat } from "node:fs/promises";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
@@ -26,9 +27,10 @@ export const allTypes = {
 export const htmlAndCss = { ".html": allTypes[".html"], ".css": allTypes[".css"] };
 
 // A plain static server of dir (the site unless given), as any host would be, with the given
-// types. hold(name) returns a function that releases that file: its requests wait until then.
-// log holds the path of each file asked for (GET), in order. Resolves to its base URL.
-export async function serveSite({ dir = siteDir, types = allTypes } = {}) {
+// types, and gzip where the browser takes it if gzip is set. hold(name) returns a function that
+// releases that file: its requests wait until then. log holds the path of each file asked for
+// (GET), in order. Resolves to its base URL.
+export async function serveSite({ dir = siteDir, types = allTypes, gzip = false } = {}) {
   const held = new Map();
   const sockets = new Set();
   const log = [];
@@ -42,8 +44,13 @@ export async function serveSite({ dir = siteDir, types = allTypes } = {}) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
+    const zip = gzip && /\bgzip\b/.test(req.headers["accept-encoding"] ?? "");
+    res.writeHead(200, {
+      "content-type": types[path.extname(file)] ?? "application/octet-stream",
+      ...(zip ? { "content-encoding": "gzip" } : {}),
+    });
     if (req.method === "HEAD") res.end();
+    else if (zip) createReadStream(file).pipe(createGzip({ level: 9 })).pipe(res);
     else createReadStream(file).pipe(res);
   });
   server.on("connection", (socket) => {

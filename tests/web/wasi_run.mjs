@@ -13,6 +13,8 @@ const noTerminal = {
   read_line: () => 0,
   read_ready: () => 0,
   read_key: () => -1,
+  columns: () => 0,
+  equation: () => {},
 };
 const instance = await WebAssembly.instantiate(module, {
   ...wasi.getImportObject(),
