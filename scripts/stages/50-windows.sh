@@ -83,10 +83,12 @@ build_again "$again" zip_again
 same_bytes "the ZIP" build-ci/win-program/secondogrado-*-win64.zip "$again"/build/secondogrado-*-win64.zip
 
 # The dialogue through pipes, with no console: byte for byte the Linux build's. The .exe writes
-# bare line feeds, so no CR LF translation stands between the two.
+# bare line feeds, so no CR LF translation stands between the two. Through the harness that
+# starts a program again where wine failed to start it (a failing status before any output).
 release_program
+start="python3 $PWD/tests/windows/wine_start.py $wine"
 python3 tests/builds/same_output.py --count 20000 "linux=$release" \
-  "win=$wine $exe" "win-soft=$wine $PWD/build-ci/win-soft/secondogrado.exe"
+  "win=$start $exe" "win-soft=$start $PWD/build-ci/win-soft/secondogrado.exe"
 
 # Output that cannot be written: status 1 and one line on standard error saying why.
 status=0
