@@ -27,83 +27,91 @@ done
 # SECONDOGRADO_CROSS="armel s390x" builds only those.
 [ -z "${SECONDOGRADO_CROSS:-}" ] || read -r -a archs <<<"$SECONDOGRADO_CROSS"
 
+# side_by_side STEP ARCH...: `STEP ARCH` for each, $jobs at once and one job each, with its
+# log in build-ci/cross/ARCH.STEP.log (so that serial steps, configuring, linking, the last
+# tests, overlap); fails once all have ended, with the end of each failed one's log.
+side_by_side() {
+  local step=$1 arch status seconds failed=()
+  shift
+  for arch in "$@"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    (
+      start=$SECONDS
+      jobs=1
+      status=0
+      ("$step" "$arch") >"build-ci/cross/$arch.$step.log" 2>&1 &
+      wait $! || status=$?
+      echo "$status $((SECONDS - start))" >"build-ci/cross/$arch.$step.status"
+    ) &
+  done
+  wait
+  for arch in "$@"; do
+    read -r status seconds <"build-ci/cross/$arch.$step.status"
+    if [ "$status" -ne 0 ]; then
+      failed+=("$arch")
+      echo "--- $arch: $step failed; the end of build-ci/cross/$arch.$step.log:"
+      tail -n 60 "build-ci/cross/$arch.$step.log"
+    fi
+  done
+  [ ${#failed[@]} -eq 0 ] || { echo "$step failed: ${failed[*]}"; exit 1; }
+}
+mkdir -p build-ci/cross
+
 # The target's terminfo library: its libncurses-dev, downloaded with apt from the machine's own
 # Debian sources of that package and unpacked into build-ci/cross/root-ARCH. apt has a state of
-# its own here, so the machine's architectures and package lists are left as they are (a
-# machine's lists may not cover every architecture, and adding one is the owner's business).
-fetch_roots() {
-  local dir=$PWD/build-ci/cross need=() arch
-  for arch in "$@"; do
-    [ -f "$dir/root-$arch/usr/include/term.h" ] || need+=("$arch")
-  done
-  [ ${#need[@]} -eq 0 ] && return 0
-  local apt=$dir/apt
+# its own here for each target, so the machine's architectures and package lists are left as
+# they are (a machine's lists may not cover every architecture, and adding one is the owner's
+# business).
+apt-cache policy libncurses-dev |
+  sed -n 's/^ *[0-9]\+ \(http[^ ]*\) \([^ /]*\)\/\([^ ]*\) .* Packages$/deb \1 \2 \3/p' |
+  sort -u >build-ci/cross/sources.list
+[ -s build-ci/cross/sources.list ] || { echo "no package source of libncurses-dev on this machine"; exit 1; }
+root() {
+  local arch=$1 dir=$PWD/build-ci/cross
+  local apt=$dir/apt-$arch
+  rm -rf "$apt" "$dir/root-$arch"
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$apt/debs"
   touch "$apt/status"
-  apt-cache policy libncurses-dev |
-    sed -n 's/^ *[0-9]\+ \(http[^ ]*\) \([^ /]*\)\/\([^ ]*\) .* Packages$/deb \1 \2 \3/p' |
-    sort -u >"$apt/sources.list"
-  [ -s "$apt/sources.list" ] || { echo "no package source of libncurses-dev on this machine"; exit 1; }
   local opts=(-o "Dir::State::Lists=$apt/lists" -o "Dir::State::status=$apt/status"
-    -o "Dir::Cache=$apt/cache" -o "Dir::Etc::SourceList=$apt/sources.list"
+    -o "Dir::Cache=$apt/cache" -o "Dir::Etc::SourceList=$dir/sources.list"
     -o "Dir::Etc::SourceParts=$apt/sources.list.d" -o Acquire::Languages=none
-    -o "APT::Architecture=${need[0]}" -o Debug::NoLocking=1 -o "APT::Sandbox::User=$(id -un)")
-  for arch in "${need[@]}"; do
-    opts+=(-o "APT::Architectures::=$arch")
-  done
-  apt-get "${opts[@]}" update >"$apt/update.log" || { cat "$apt/update.log"; exit 1; }
-  for arch in "${need[@]}"; do
-    rm -rf "$dir/root-$arch" "$apt/debs/$arch"
-    mkdir -p "$apt/debs/$arch"
-    (cd "$apt/debs/$arch" && apt-get "${opts[@]}" download "libncurses-dev:$arch" >/dev/null)
-    dpkg-deb -x "$apt/debs/$arch"/libncurses-dev_*.deb "$dir/root-$arch"
-    echo "$arch: terminfo library from $(basename "$apt/debs/$arch"/libncurses-dev_*.deb)"
-  done
+    -o "APT::Architecture=$arch" -o "APT::Architectures::=$arch" -o Debug::NoLocking=1
+    -o "APT::Sandbox::User=$(id -un)")
+  apt-get "${opts[@]}" update
+  (cd "$apt/debs" && apt-get "${opts[@]}" download "libncurses-dev:$arch")
+  dpkg-deb -x "$apt/debs"/libncurses-dev_*.deb "$dir/root-$arch"
+  echo "$arch: terminfo library from $(basename "$apt/debs"/libncurses-dev_*.deb)"
 }
-fetch_roots "${archs[@]}"
+need=()
+for arch in "${archs[@]}"; do
+  [ -f "build-ci/cross/root-$arch/usr/include/term.h" ] || need+=("$arch")
+done
+side_by_side root "${need[@]}"
+for arch in "${need[@]}"; do
+  tail -n 1 "build-ci/cross/$arch.root.log"
+done
 
 cross() {
   echo "-DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DSECONDOGRADO_TRIPLET=${triplet[$1]}" \
     "-DSECONDOGRADO_SYSROOT=$PWD/build-ci/cross/root-$1"
 }
 
-# Each target's Release build: the program as it ships (the build of its tests makes no
-# difference to it) and every test that builds for the target, run under qemu. The targets are
-# built side by side, one job each and $jobs at once, each with its log in
-# build-ci/cross/ARCH.log: so the serial steps (configuring, linking, the last tests) overlap.
-one_target() {
+# Each target's Release build, side by side: the program as it ships (the build of its tests
+# makes no difference to it) and every test that builds for the target, run under qemu.
+target() {
   local arch=$1
   echo "$arch (${triplet[$arch]}): long double of" \
     "$(echo | "${triplet[$arch]}-g++" -dM -E -x c++ - | sed -n 's/^#define __LDBL_MANT_DIG__ //p') bits"
   # shellcheck disable=SC2046
   configure_build_test "cross-$arch" $(cross "$arch") -DCMAKE_BUILD_TYPE=Release
 }
+side_by_side target "${archs[@]}"
 for arch in "${archs[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  (
-    start=$SECONDS
-    jobs=1
-    status=0
-    (one_target "$arch") >"build-ci/cross/$arch.log" 2>&1 &
-    wait $! || status=$?
-    echo "$status $((SECONDS - start))" >"build-ci/cross/$arch.status"
-  ) &
+  read -r status seconds <"build-ci/cross/$arch.target.status"
+  echo "$(head -n 1 "build-ci/cross/$arch.target.log"); $(sed -n \
+    's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1 tests passed/p' \
+    "build-ci/cross/$arch.target.log"); $seconds s"
 done
-wait
-failed=()
-for arch in "${archs[@]}"; do
-  read -r status seconds <"build-ci/cross/$arch.status"
-  if [ "$status" -ne 0 ]; then
-    failed+=("$arch")
-    echo "--- $arch failed; the end of build-ci/cross/$arch.log:"
-    tail -n 60 "build-ci/cross/$arch.log"
-  else
-    echo "$(head -n 1 "build-ci/cross/$arch.log"); $(sed -n \
-      's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1 tests passed/p' \
-      "build-ci/cross/$arch.log"); $seconds s"
-  fi
-done
-[ ${#failed[@]} -eq 0 ] || { echo "failed: ${failed[*]}"; exit 1; }
 
 # The dialogue's output, against the x86-64 program's and that of its build with the software type.
 configure soft-program -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSECONDOGRADO_SOFT_EXTENDED=ON
