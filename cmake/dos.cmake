@@ -1,8 +1,8 @@
 # Cross build for DOS: SECONDO.COM, a real-mode .COM program for any 386 or later, with or
 # without a maths coprocessor. The distribution's own g++ writes 32-bit code for 16-bit mode
 # (-m16, as the Linux kernel's real-mode code is built), freestanding, with no library of its
-# own (dos/runtime supplies the little it needs) and no floating-point instruction
-# (-msoft-float); GNU ld places the image at 100h (dos/com.ld) and objcopy makes the flat file.
+# own (src/dos/runtime supplies the little it needs) and no floating-point instruction
+# (-msoft-float); GNU ld places the image at 100h (src/dos/com.ld) and objcopy makes the flat file.
 #
 #   cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake && cmake --build build-dos
 set(CMAKE_SYSTEM_NAME Generic)
@@ -36,5 +36,5 @@ set(CMAKE_CXX_FLAGS_DEBUG "-Os -g" CACHE STRING "")
 # The link: GNU ld with the .COM layout; the libraries as one group, since the runtime and the
 # code that calls it depend on each other. A map beside each program shows what went in.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "ld -m elf_i386 -nostdlib --no-warn-rwx-segments --gc-sections -u _start -T ${CMAKE_CURRENT_LIST_DIR}/../dos/com.ld \
+    "ld -m elf_i386 -nostdlib --no-warn-rwx-segments --gc-sections -u _start -T ${CMAKE_CURRENT_LIST_DIR}/../src/dos/com.ld \
 -Map=<TARGET>.map <LINK_FLAGS> <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")

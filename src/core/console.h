@@ -35,8 +35,9 @@ bool write(std::string_view text);
 // (fail_input).
 bool flush();
 
-// The input cannot go on, and that is no end of input but a failure (a line too long to hold):
-// close() says why, and flush() is false from then on. The first failure is the one reported.
+// The input cannot go on, and that is no end of input but a failure (a line too long to hold, a
+// read that failed, the terminal gone): close() says why, and flush() is false from then on.
+// The first failure is the one reported.
 void fail_input(const char *why);
 
 // Blanks the visible screen and puts the cursor at its top-left; nothing where standard output
@@ -44,12 +45,17 @@ void fail_input(const char *why);
 void clear();
 
 // Reads bytes of standard input into buf, waiting for them; returns how many, 0 at end of input,
-// on an error, or once output has failed. From a terminal at most one line comes at a time.
-// Output is made visible first where the read has to wait.
+// on an error (which the console gives to fail_input), or once output has failed. From a terminal
+// at most one line comes at a time. Output is made visible first where the read has to wait.
 std::size_t read_input(char *buf, std::size_t n);
 
 // As read_input, but never waits: -1 where no byte and no end of input has come yet.
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n);
+
+// How the console's character set writes a character in its input: each in one byte (code
+// pages, DOS), or as UTF-8, one to four bytes.
+enum class Characters { bytes, utf8 };
+Characters characters();
 
 // True where the closing key comes from a keyboard of its own, apart from standard input.
 // Where there is none, the dialogue takes the next byte of standard input as the key.

@@ -32,12 +32,14 @@ int finish() {
 }
 
 // At end of input no later entry can take a character: no half-entered equation is solved, and
-// the shell gets its prompt on a fresh line. A line too long to hold is no end of input but a
-// failure: the run ends there, with all the output so far and the reason.
+// the shell gets its prompt on a fresh line. A line too long to hold, or a read that failed, is
+// no end of input but a failure: the run ends there, with all the output so far and the reason.
 int input_ended(const LineInput &input) {
     switch (input.failure()) {
     case LineInput::Failure::none:
-        console::write("\n");
+        // Not where the console found the input failed (a read error, the terminal gone): the
+        // output so far stays as it is, and the reason follows it.
+        if (console::flush()) console::write("\n");
         break;
     case LineInput::Failure::too_long:
         static_assert(LineInput::kLongestLine == std::size_t{16} << 20, "the reason names it");
@@ -56,8 +58,10 @@ int dialogue() {
     // The one input buffer of the whole run: what a pass leaves pending is the next pass's.
     // Where the key comes from a keyboard, lines may be taken in pieces; where it is the byte
     // after the line, the line is held whole.
+    // An entry's four characters are the console's: bytes, or UTF-8 sequences.
     LineInput input(console::has_keyboard() ? LineInput::Lines::in_pieces : LineInput::Lines::whole,
-                    console::has_keyboard() ? LineInput::kRoom : LineInput::kLongestLine);
+                    console::has_keyboard() ? LineInput::kRoom : LineInput::kLongestLine,
+                    console::characters());
     for (;;) {
         console::clear();
         console::write("\nProgramma per risolvere equazioni di 2° grado");

@@ -22,8 +22,9 @@ std::optional<double> inserisci(char k, LineInput &input) {
     // it needs input that has not been read yet.
     console::write(std::string_view(prompt, sizeof prompt));
 
-    char ins[5];
-    std::size_t n = input.take(ins, sizeof ins);
+    // Four characters, of up to four bytes each in UTF-8, and the NUL.
+    char ins[4 * LineInput::kLongestCharacter + 1];
+    std::size_t n = input.take(ins, sizeof ins, 4);
     if (n == 0) return std::nullopt;
     if (ins[n - 1] == '\n') --n;
     return parse_coefficient(ins, n);

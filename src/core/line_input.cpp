@@ -40,6 +40,22 @@ bool LineInput::make_room(std::size_t n) {
     return true;
 }
 
+// The bytes of the character at p, of the n there: one; in UTF-8 a lead byte and as many of the
+// continuation bytes after it as it announces. A byte that belongs to no character (a stray
+// continuation byte, a lead byte without its continuation) is a character of its own, so every
+// byte is in exactly one.
+std::size_t LineInput::character_size(const char *p, std::size_t n) const {
+    if (characters_ == console::Characters::bytes || n == 0) return n == 0 ? 0 : 1;
+    const unsigned char lead = static_cast<unsigned char>(p[0]);
+    const std::size_t announced = lead >= 0xf0 && lead <= 0xf4   ? 4
+                                  : lead >= 0xe0 && lead <= 0xef ? 3
+                                  : lead >= 0xc2 && lead <= 0xdf ? 2
+                                                                 : 1;
+    std::size_t k = 1;
+    while (k < announced && k < n && (static_cast<unsigned char>(p[k]) & 0xc0) == 0x80) ++k;
+    return k;
+}
+
 bool LineInput::fail(Failure why) {
     failure_ = why;
     // Nothing more is read: no later entry may take what follows the line.
@@ -55,6 +71,7 @@ bool LineInput::fail(Failure why) {
 bool LineInput::next_line() {
     line_size_ = 0;
     line_taken_ = 0;
+    piece_ = false;
     while (fill(true)) {
         const char *begin = stream_ + stream_begin_;
         const char *end = stream_ + stream_end_;
@@ -71,12 +88,22 @@ bool LineInput::next_line() {
         } else if (n > std::min(capacity_, line_room_ - 1) - line_size_) {
             // A piece of a longer line: as much as fits, and the LF of a CR LF that the end of
             // the piece would split, so that the CR is dropped as in a whole line.
-            const std::size_t left = std::min(capacity_, line_room_ - 1) - line_size_;
+            std::size_t left = std::min(capacity_, line_room_ - 1) - line_size_;
+            // Never within a character: the piece ends before the one the cut would split.
+            for (std::size_t back = 1; back <= left && back < kLongestCharacter; ++back) {
+                const std::size_t at = left - back;
+                if (at + character_size(begin + at, static_cast<std::size_t>(end - begin) - at) >
+                    left) {
+                    left = at;
+                    break;
+                }
+            }
             stop = begin + left;
             const bool cr = left > 0 ? stop[-1] == '\r' : line_[line_size_ - 1] == '\r';
             whole = cr && *stop == '\n';
             if (whole) ++stop;
             full = !whole;
+            piece_ = full;
             n = static_cast<std::size_t>(stop - begin);
         }
         std::memcpy(line_ + line_size_, begin, n);
@@ -92,18 +119,25 @@ bool LineInput::next_line() {
     return line_size_ != 0;
 }
 
-std::size_t LineInput::take(char *ins, std::size_t n) {
+std::size_t LineInput::take(char *ins, std::size_t n, std::size_t characters) {
     if (n == 0) return 0;
     if (line_taken_ == line_size_ && !next_line()) {
         ins[0] = '\0';
         return 0;
     }
-    // The line's only line feed is its last character, so taking at most n - 1 characters
-    // always stops after the first line feed.
-    const std::size_t taken = std::min(n - 1, line_size_ - line_taken_);
-    std::memcpy(ins, line_ + line_taken_, taken);
+    // The line's only line feed is its last character. An entry goes on into the next piece of a
+    // line as it would in the whole line; pieces never end within a character.
+    std::size_t taken = 0;
+    for (std::size_t k = 0; k < characters; ++k) {
+        if (line_taken_ == line_size_ && !(piece_ && next_line())) break;
+        const std::size_t size = character_size(line_ + line_taken_, line_size_ - line_taken_);
+        if (taken + size > n - 1) break;
+        std::memcpy(ins + taken, line_ + line_taken_, size);
+        taken += size;
+        line_taken_ += size;
+        if (ins[taken - 1] == '\n') break;
+    }
     ins[taken] = '\0';
-    line_taken_ += taken;
     return taken;
 }
 

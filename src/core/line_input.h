@@ -6,6 +6,8 @@
 // line stays for the next entries whatever the key: that line is held whole.
 #pragma once
 
+#include "core/console.h"
+
 #include <cstddef>
 
 class LineInput {
@@ -26,7 +28,12 @@ class LineInput {
         whole,
     };
 
-    LineInput(Lines lines, std::size_t capacity) : lines_(lines), capacity_(capacity) {}
+    // The most bytes of one character (a UTF-8 sequence).
+    static constexpr std::size_t kLongestCharacter = 4;
+
+    LineInput(Lines lines, std::size_t capacity,
+              console::Characters characters = console::Characters::bytes)
+        : lines_(lines), capacity_(capacity), characters_(characters) {}
     ~LineInput();
     LineInput(const LineInput &) = delete;
     LineInput &operator=(const LineInput &) = delete;
@@ -35,11 +42,13 @@ class LineInput {
     enum class Failure { none, too_long, no_memory };
     Failure failure() const { return failure_; }
 
-    // Takes at most n - 1 characters of the pending line into ins, stopping after the first line
-    // feed, and ends them with a NUL. When nothing is pending, the next line of standard input is
-    // taken first (a carriage return just before its line feed is dropped, so a CR LF line reads
-    // as an LF line everywhere). Returns the number of characters taken, 0 at end of input.
-    std::size_t take(char *ins, std::size_t n);
+    // Takes at most `characters` characters of the pending line, and at most n - 1 bytes, into
+    // ins, stopping after the first line feed, and ends them with a NUL; a character is never
+    // split between two takes. When nothing is pending, the next line of standard input is taken
+    // first (a carriage return just before its line feed is dropped, so a CR LF line reads as an
+    // LF line everywhere). Returns the number of bytes taken, 0 at end of input.
+    std::size_t take(char *ins, std::size_t n,
+                     std::size_t characters = static_cast<std::size_t>(-1));
 
     // The next byte of standard input after the line taken last, or -1 at end of input.
     int next_byte();
@@ -61,9 +70,11 @@ class LineInput {
 
     bool make_room(std::size_t n);
     bool fail(Failure why);
+    std::size_t character_size(const char *p, std::size_t n) const;
 
     const Lines lines_;
     const std::size_t capacity_;
+    const console::Characters characters_;
     Failure failure_ = Failure::none;
 
     // The current line, [line_, line_ + line_size_), and how much of it has been taken; in
@@ -74,4 +85,5 @@ class LineInput {
     std::size_t line_room_ = kRoom + 1;
     std::size_t line_size_ = 0;
     std::size_t line_taken_ = 0;
+    bool piece_ = false; // the line is a piece of a longer one, whose next piece follows
 };

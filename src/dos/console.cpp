@@ -196,6 +196,11 @@ std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
     return static_cast<std::ptrdiff_t>(read_input(buf, n));
 }
 
+Characters characters() {
+    // Code page 437: a character is a byte.
+    return Characters::bytes;
+}
+
 bool has_keyboard() {
     return true;
 }

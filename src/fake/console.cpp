@@ -103,6 +103,11 @@ std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
     return static_cast<std::ptrdiff_t>(read_input(buf, n));
 }
 
+Characters characters() {
+    // UTF-8, as a terminal in every UTF-8 locale.
+    return Characters::utf8;
+}
+
 bool has_keyboard() {
     return terminal;
 }

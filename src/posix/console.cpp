@@ -6,7 +6,8 @@
 // the key is awaited, or on the way to the next prompt, has no echo and would be wiped by the
 // clear: so the key mode lasts up to the read for the next prompt, the output meanwhile is held,
 // and at that read the keys typed ahead are taken first, edited as the terminal would have
-// (typed_ahead.h), and shown after the prompt that takes them. Output to a terminal is written text
+// (typed_ahead.h), and shown after the prompt that takes them; the key mode lasts as long as
+// whole lines keep coming ahead of the prompts (a long paste). Output to a terminal is written text
 // by text, as it comes; to anything else it is held in blocks (common/held_output.h, output.cpp).
 // The signal handlers (signals.cpp) put the terminal back and write the output held on every
 // way out by a signal, and on resume after a stop write the prompt's row again (row.cpp).
@@ -28,8 +29,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +49,9 @@ bool typed_at_terminal = false; // standard input and output are both the termin
 char typed[4096];
 std::size_t typed_begin = 0, typed_end = 0;
 bool typed_ended = false;
+// The line typed at the terminal and handed over last has no line feed yet, so the cursor is
+// still on its row: a line ended by the end of input (Ctrl-D within it) gets one.
+bool line_open = false;
 
 Charset locale_charset() {
     // The locale decides only how ° and ² are written; numbers never depend on it.
@@ -65,32 +71,81 @@ bool input_would_wait() {
     return r == 0;
 }
 
-// A read of standard input; 0 at its end or on an error.
-std::size_t read_now(char *buf, std::size_t n) {
-    ssize_t r;
-    do r = read(STDIN_FILENO, buf, n);
-    while (r < 0 && errno == EINTR);
-    // A read error (the terminal gone, a closed descriptor) ends the input like end of file.
-    if (r <= 0) return 0;
-    // The terminal's echo of the line moves its cursor as the line does.
-    if (posix::row::kept()) posix::row::follow(buf, static_cast<std::size_t>(r));
-    return static_cast<std::size_t>(r);
+// Whether standard input is a terminal that has gone (hung up, its window closed): it then
+// reads as its end, or fails, and its settings can no longer be read.
+bool input_terminal_gone() {
+    termios t;
+    return posix::key_mode::terminal() == STDIN_FILENO && tcgetattr(STDIN_FILENO, &t) != 0;
 }
 
-// At the read for a prompt, with the key mode still in force: the keys typed meanwhile are
-// taken, the terminal goes back to its own line mode, and the output held (the clear, the
-// banner, the prompt) is written. Keys typed from then on have the terminal's echo and editing.
-void take_typed_ahead() {
-    // After what is left of earlier keys typed ahead, which editing leaves as it is.
+// The input cannot go on: the reason for close() to say. strerror's text is copied, as a later
+// call may write over it.
+void input_failed(int error) {
+    static char why[128];
+    if (input_terminal_gone()) {
+        console::fail_input("the terminal has gone");
+        return;
+    }
+    std::strncpy(why, std::strerror(error), sizeof why - 1);
+    console::fail_input(why);
+}
+
+// A read of standard input; 0 at its end or on an error, which is then the input's failure. A
+// non-blocking standard input (its flag set by whoever shares it) is waited on as a blocking
+// one would be, where `wait`; without, a read that would wait is -1.
+std::ptrdiff_t read_now(char *buf, std::size_t n, bool wait) {
+    ssize_t r;
+    for (;;) {
+        r = read(STDIN_FILENO, buf, n);
+        if (r >= 0 || errno == EINTR) {
+            if (r >= 0) break;
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+        if (!wait) return -1;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        poll(&p, 1, -1);
+    }
+    // A closed standard input has nothing to give: that is its end, not a failure.
+    if (r < 0 && errno != EBADF) input_failed(errno);
+    if (r < 0) return 0;
+    // A terminal gone at a prompt is no end of input the user chose.
+    if (r == 0) {
+        if (input_terminal_gone()) console::fail_input("the terminal has gone");
+        return 0;
+    }
+    // The terminal's echo of the line moves its cursor as the line does.
+    if (posix::row::kept()) posix::row::follow(buf, static_cast<std::size_t>(r));
+    return r;
+}
+
+// At the read for a prompt, with the key mode still in force: the keys typed meanwhile that are
+// there now are taken, after those taken before and not yet handed over, and edited as the
+// terminal would have edited them. Returns whether the user is still ahead of the dialogue: a
+// whole line (or the end of the input) is typed ahead, or more than the buffer holds. Then the
+// key mode stays, and the console echoes each line after the prompt that takes it: a paste longer
+// than the terminal's input buffer keeps coming, and the terminal would echo what comes of it
+// at once, ahead of the prompts it belongs to. Otherwise the user has been caught up with.
+bool still_ahead() {
     std::memmove(typed, typed + typed_begin, typed_end - typed_begin);
     typed_end -= typed_begin;
     typed_begin = 0;
-    typed_end += posix::key_mode::take_typed(typed + typed_end, sizeof typed - typed_end);
-    const typed_ahead::Edited e = typed_ahead::edit(typed, typed_end, posix::key_mode::editing());
-    typed_end = e.size;
-    typed_ended = e.ended;
-    posix::key_mode::restore();
-    output.hold(false);
+    if (!typed_ended) {
+        // Editing starts at the line still open, which the new keys may edit; the lines before
+        // it are edited already.
+        const std::size_t from =
+            static_cast<std::size_t>(std::find(std::make_reverse_iterator(typed + typed_end),
+                                               std::make_reverse_iterator(typed), '\n')
+                                         .base() -
+                                     typed);
+        typed_end += posix::key_mode::take_typed(typed + typed_end, sizeof typed - typed_end);
+        const typed_ahead::Edited e =
+            typed_ahead::edit(typed + from, typed_end - from, posix::key_mode::editing());
+        typed_end = from + e.size;
+        typed_ended = e.ended;
+    }
+    return typed_ended || typed_end == sizeof typed ||
+           std::find(typed, typed + typed_end, '\n') != typed + typed_end;
 }
 
 // A line of the keys typed ahead (or what is left of it), shown as the terminal would have
@@ -112,6 +167,37 @@ std::size_t hand_over_typed(char *buf, std::size_t n) {
 // The next byte of the keys typed ahead, -1 where none is left.
 int next_typed(int) {
     return typed_begin < typed_end ? static_cast<unsigned char>(typed[typed_begin++]) : -1;
+}
+
+// The input typed at the terminal has ended: where its last line has no line feed, the next
+// output starts on a row of its own all the same. Not where the terminal has gone.
+void end_the_line() {
+    if (!line_open || input_failure()) return;
+    line_open = false;
+    posix::row::follow("\n", 1);
+    output.write("\n", 1);
+}
+
+// The bytes of read_input: keys typed ahead first, then standard input.
+std::size_t read_some(char *buf, std::size_t n) {
+    if (output.failed()) return 0;
+    if (typed_at_terminal && posix::key_mode::in_force()) {
+        // The output held (the clear, the banner, the prompt) is written now, and from then on
+        // as it comes.
+        output.hold(false);
+        if (still_ahead()) return hand_over_typed(buf, n);
+        // Caught up with: what is typed of the line so far shows after the prompt, and the
+        // terminal goes back to its own line mode, so that what is typed from now on has its
+        // echo and editing.
+        const std::size_t k = typed_begin < typed_end ? hand_over_typed(buf, n) : 0;
+        posix::key_mode::restore();
+        if (k) return k;
+    }
+    if (typed_begin < typed_end) return hand_over_typed(buf, n);
+    if (typed_ended) return 0;
+    // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
+    if (!output.before_read(output.holding() && input_would_wait())) return 0;
+    return static_cast<std::size_t>(read_now(buf, n, true));
 }
 
 } // namespace
@@ -179,13 +265,10 @@ void clear() {
 }
 
 std::size_t read_input(char *buf, std::size_t n) {
-    if (output.failed()) return 0;
-    if (typed_at_terminal && posix::key_mode::in_force()) take_typed_ahead();
-    if (typed_begin < typed_end) return hand_over_typed(buf, n);
-    if (typed_ended) return 0;
-    // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
-    if (!output.before_read(output.holding() && input_would_wait())) return 0;
-    return read_now(buf, n);
+    const std::size_t k = read_some(buf, n);
+    if (typed_at_terminal && k > 0) line_open = buf[k - 1] != '\n';
+    if (typed_at_terminal && k == 0) end_the_line();
+    return k;
 }
 
 std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
@@ -195,7 +278,12 @@ std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
     // A read that cannot wait needs no output made visible before it.
     if (input_would_wait()) return -1;
     if (!output.before_read(false)) return 0;
-    return static_cast<std::ptrdiff_t>(read_now(buf, n));
+    return read_now(buf, n, false);
+}
+
+Characters characters() {
+    // The locale's character set, as for the output: a single-byte set, or UTF-8.
+    return charset == Charset::utf8 ? Characters::utf8 : Characters::bytes;
 }
 
 bool has_keyboard() {

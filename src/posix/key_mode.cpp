@@ -19,7 +19,28 @@ volatile std::sig_atomic_t key_mode_on = 0; // 1 while key_settings are in force
 volatile std::sig_atomic_t awaiting = 0;    // 1 while read_key waits
 bool keyboard_gone = false;
 
+// Whether a signal would stop the process: its default action, not held.
+bool stops(int sig) {
+    struct sigaction sa {};
+    sigset_t mask;
+    sigaction(sig, nullptr, &sa);
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    return sa.sa_handler == SIG_DFL && !sigismember(&mask, sig);
+}
+
+// Waits while the process is in the background of its terminal (started with &, or after bg):
+// the shell may have the terminal in a mode of its own meanwhile (readline's), which must not be
+// taken for the terminal's settings. Stops as the terminal stops a background job that changes
+// its settings, until the shell brings it to the foreground. Asking to be the foreground itself
+// is what stops it: once it is there that changes nothing, and in an orphaned group, which no
+// shell will bring back, it fails, and so does the wait.
+void wait_for_foreground() {
+    while (tcgetpgrp(tty) >= 0 && tcgetpgrp(tty) != getpgrp() && stops(SIGTTOU))
+        if (tcsetpgrp(tty, getpgrp()) != 0 && errno != EINTR) return;
+}
+
 void set() {
+    wait_for_foreground();
     // Taken afresh each time: the user may have changed them since (stty while stopped).
     tcgetattr(tty, &saved);
     key_settings = saved;
@@ -66,6 +87,7 @@ int open_terminal() {
             tty = high;
         }
     }
+    if (tty >= 0) wait_for_foreground();
     if (tty >= 0 && tcgetattr(tty, &saved) != 0) {
         if (tty != STDIN_FILENO) ::close(tty);
         tty = -1;

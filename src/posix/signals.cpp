@@ -16,13 +16,17 @@ namespace {
 // nobody reads returns at once.
 volatile std::sig_atomic_t deferred = 0;
 
+// The handled signals as a set, made once before any handler is taken: the handler uses it
+// without calling into the C library for the real-time signals' numbers.
+sigset_t handled_set;
+
 void on_signal(int sig);
 
 void set_handler(int sig, void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;
     // No handled signal interrupts another's handler: the output held is written once.
-    sa.sa_mask = posix::signal_set::handled();
+    sa.sa_mask = handled_set;
     // No SA_RESTART: a write blocked on a pipe returns, so a deferred signal is taken.
     sa.sa_flags = 0;
     sigaction(sig, &sa, nullptr);
@@ -93,12 +97,16 @@ void handle(bool terminal) {
     // lock-free: on armv5 that is known at run time only (and true on Linux). Where they are not,
     // the signals keep their default actions.
     if (!posix::output.lock_free()) return;
-    for (int sig : signal_set::kHandled) {
-        if (!terminal && (sig == SIGPIPE || sig == SIGTSTP || sig == SIGCONT)) continue;
+    handled_set = signal_set::handled();
+    const auto take_over = [](int sig) {
         struct sigaction before {};
         sigaction(sig, nullptr, &before);
         if (before.sa_handler != SIG_IGN) set_handler(sig, on_signal);
-    }
+    };
+    for (int sig : signal_set::kHandled)
+        if (terminal || (sig != SIGPIPE && sig != SIGTSTP && sig != SIGCONT)) take_over(sig);
+    for (int sig = signal_set::first_realtime(); sig <= signal_set::last_realtime(); ++sig)
+        take_over(sig);
 }
 
 } // namespace posix::signals

@@ -21,7 +21,8 @@ struct Edited {
 };
 
 // Edits text[0, n) in place, as canonical line input edits it. An end-of-file character within
-// a line only ends the wait for it, which here is no wait: it goes.
+// a line hands over what is typed so far without a line feed: it goes, and what follows starts
+// afresh, which neither erase nor kill reaches back over and where another one is the end.
 inline Edited edit(char *text, std::size_t n, const Editing &e) {
     std::size_t kept = 0, line_start = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -36,6 +37,7 @@ inline Edited edit(char *text, std::size_t n, const Editing &e) {
             kept = line_start;
         } else if (ch != 0 && ch == e.eof) {
             if (kept == line_start) return {kept, true};
+            line_start = kept;
         } else {
             text[kept++] = static_cast<char>(ch);
             if (ch == '\n') line_start = kept;

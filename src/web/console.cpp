@@ -102,6 +102,11 @@ std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
     return -1;
 }
 
+Characters characters() {
+    // The page's terminal types UTF-8.
+    return Characters::utf8;
+}
+
 bool has_keyboard() {
     return in_page;
 }

@@ -305,6 +305,12 @@ std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
     return static_cast<std::ptrdiff_t>(read_input(buf, n));
 }
 
+Characters characters() {
+    // The console's lines come as UTF-8, and so does the output to a pipe or a file, which the
+    // input from one is taken to be as well.
+    return Characters::utf8;
+}
+
 bool has_keyboard() {
     return keyboard != INVALID_HANDLE_VALUE;
 }

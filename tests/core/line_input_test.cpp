@@ -87,6 +87,56 @@ INSTANTIATE_TEST_SUITE_P(
                       // Longer than the line's own room.
                       std::string(300, '7') + "\r\n" + std::string(700, '1') + "\n5"));
 
+// Four characters of UTF-8, not four bytes: each sequence is one character, never split between
+// two entries, nor between two pieces of a line (8 bytes here); a byte of no character is one.
+struct Utf8Case {
+    const char *name;
+    std::string input;
+    std::vector<std::string> takes;
+};
+
+void PrintTo(const Utf8Case &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Utf8Characters : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Characters, FourAnEntry) {
+    const Utf8Case &c = GetParam();
+    for (const LineInput::Lines lines : {LineInput::Lines::in_pieces, LineInput::Lines::whole})
+        for (const bool terminal : {false, true}) {
+            console_fake::load(c.input, terminal);
+            LineInput line(
+                lines, lines == LineInput::Lines::in_pieces ? kCapacity : LineInput::kLongestLine,
+                console::Characters::utf8);
+            std::vector<std::string> got;
+            char ins[4 * LineInput::kLongestCharacter + 1];
+            for (std::size_t n; (n = line.take(ins, sizeof ins, 4)) != 0;) got.emplace_back(ins, n);
+            EXPECT_EQ(got, c.takes) << (terminal ? "terminal" : "pipe") << ", "
+                                    << (lines == LineInput::Lines::whole ? "whole" : "pieces");
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Utf8Characters,
+    ::testing::Values(
+        Utf8Case{"EuroAndTwoDigits", "\u20ac12\n", {"\u20ac12\n"}},
+        Utf8Case{"EuroAndThreeDigits", "\u20ac123\n", {"\u20ac123", "\n"}},
+        Utf8Case{"FourByteCharacters",
+                 "\U0001F600\U0001F600\U0001F600\U0001F6001\n",
+                 {"\U0001F600\U0001F600\U0001F600\U0001F600", "1\n"}},
+        // The piece of 8 bytes would end within the euro sign.
+        Utf8Case{"CutBeforeACharacter", "123456\u20ac7\n", {"1234", "56\u20ac7", "\n"}},
+        Utf8Case{
+            "StrayContinuationBytes", "\x80\x80\x80\x80\x80\n", {"\x80\x80\x80\x80", "\x80\n"}},
+        Utf8Case{"LeadWithoutAllItsBytes",
+                 "\xe2\x82"
+                 "123\n",
+                 {"\xe2\x82"
+                  "123",
+                  "\n"}}),
+    [](const auto &test) { return std::string(test.param.name); });
+
 } // namespace
 
 // Lines held whole up to a capacity (8 bytes here, and a line feed after them): a longer line

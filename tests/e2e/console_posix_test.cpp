@@ -134,6 +134,31 @@ TEST(TerminalGone, KeyAwaitedWithOutputInAFile) {
     EXPECT_EQ(read_file(err), "secondogrado: cannot read the key: the terminal has gone\n");
 }
 
+// The same at a prompt: the terminal gone is no end of input the user chose, whatever standard
+// output is.
+TEST(TerminalGone, PromptWithOutputInAFile) {
+    TempDir dir;
+    const std::string out = dir.path + "/out", err = dir.path + "/err";
+    Screen s({"sh", "-c", "trap '' HUP; exec \"$0\" >\"$1\" 2>\"$2\"", prog, out, err});
+    // The prompt is in the file once the program waits for its line.
+    ASSERT_TRUE(s.wait_for([&] { return read_file(out) == banner + "a:"; })) << read_file(out);
+    s.hang_up();
+    EXPECT_EQ(s.wait_exit(), Exit::code(1)) << s.dump();
+    EXPECT_EQ(read_file(out), banner + "a:");
+    EXPECT_EQ(read_file(err), "secondogrado: cannot read the input: the terminal has gone\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input that cannot be read: status 1 and one line on standard error saying why, after all the
+// output so far.
+
+TEST(InputFails, DirectoryAsStandardInput) {
+    const e2e::Run r = e2e::run_detached({"sh", "-c", "exec \"$0\" </tmp", prog}, "");
+    EXPECT_EQ(r.exit, Exit::code(1));
+    EXPECT_EQ(r.output, banner + "a:");
+    EXPECT_EQ(r.errors, "secondogrado: cannot read the input: Is a directory\n");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Output that cannot be written: status 1 and one line on standard error saying why.
 
@@ -233,6 +258,78 @@ TEST(JobControl, PromptWrittenAgainAfterFg) {
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
 }
 
+// Started in the background (&), then brought to the foreground (fg): while in the background
+// the program waits, stopped, and leaves the terminal as the shell has it (bash has it in
+// readline's mode then); after fg each prompt has the terminal's echo and line editing, and the
+// settings at the end are those from before.
+class BackgroundThenFg : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BackgroundThenFg, EchoAtEachPromptAndTheSettingsKept) {
+    const std::string shell = e2e::find_program(GetParam());
+    if (access(shell.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << GetParam();
+    std::vector<std::string> argv = {shell, "-i"};
+    if (GetParam() == "bash") argv = {shell, "--norc", "--noprofile", "-i"};
+    if (GetParam() == "zsh") argv = {shell, "-f", "-i"};
+    Screen s(argv, {{"PS1", "$ "}, {"ENV", std::nullopt}, {"HISTFILE", std::nullopt}});
+    TempDir dir;
+    // The settings as stty sees them, into a file; waits until the shell has written it.
+    auto stty = [&](const std::string &name) {
+        const std::string file = dir.path + "/" + name;
+        s.type("stty -g >" + file + ".part && mv " + file + ".part " + file + enter);
+        return s.wait_for([&] { return !read_file(file).empty(); }) ? read_file(file) : "";
+    };
+    ASSERT_TRUE(s.wait_row(1, "$")) << s.dump();
+    const std::string before = stty("before");
+    ASSERT_NE(before, "") << s.dump();
+
+    // The program starts only once the shell is back at its prompt, reading the next line (bash
+    // in readline's mode): the job waits for a line of a FIFO first, which the test writes then.
+    // bash and zsh say at once that the job has stopped (set -b, zsh's notify); dash says it
+    // only at its next prompt, so there the shell waits for the job's state (T in /proc).
+    const bool notify = GetParam() != "dash";
+    if (GetParam() == "bash") s.type("set -b" + enter); // zsh has it so from the start
+    const std::string fifo = dir.path + "/go";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::size_t mark = s.output().size() + 1;
+    s.type("(read -r go <" + fifo + "; exec " + prog + ") &" + enter);
+    ASSERT_TRUE(s.wait_for([&] {
+        const std::string out = s.output();
+        const std::size_t p = out.rfind("$ ");
+        return p != std::string::npos && p > mark && s.cursor().second == 3;
+    })) << s.dump();
+    {
+        const int go = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(go, 0);
+        ASSERT_EQ(write(go, "\n", 1), 1);
+        close(go);
+    }
+    if (notify) {
+        ASSERT_TRUE(s.wait_for([&] {
+            return s.output().find("Stopped", mark) != std::string::npos ||
+                   s.output().find("suspended", mark) != std::string::npos;
+        })) << s.dump();
+    } else {
+        // Quoted, so that its echo on the command line does not read as what it prints.
+        s.type(
+            "until grep -q '^[0-9]* ([^)]*) T' /proc/$!/stat; do sleep 0.1; done; echo STOP''PED" +
+            enter);
+        ASSERT_TRUE(s.wait_text("STOPPED")) << s.dump();
+    }
+    EXPECT_EQ(stty("stopped"), before) << s.dump();
+
+    s.type("fg" + enter);
+    ASSERT_TRUE(worked_example(s));
+    // A letter, which no key typed after it can join; then the shell's prompt below the menu.
+    s.type("q");
+    ASSERT_TRUE(s.wait_row(15, "$")) << s.dump();
+    EXPECT_EQ(stty("after"), before) << s.dump();
+    s.type("exit" + enter);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, BackgroundThenFg, ::testing::Values("bash", "dash", "zsh"),
+                         [](const auto &test) { return test.param; });
+
 // ---------------------------------------------------------------------------------------------
 // Output gathered for a file or a pipe.
 
@@ -240,11 +337,15 @@ TEST(JobControl, PromptWrittenAgainAfterFg) {
 // terminal: a program driving it waits for each prompt before it answers.
 class Driven {
   public:
-    explicit Driven(const std::string &path) {
+    // Where `nonblocking`, the program's standard input has O_NONBLOCK set, as a parent that
+    // shares the pipe may set it.
+    explicit Driven(const std::string &path, bool nonblocking = false) {
         const std::vector<std::string> argv = {path}, envs = e2e::child_environment({});
         std::vector<char *> cargv = e2e::exec_array(argv), cenv = e2e::exec_array(envs);
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC)) throw std::runtime_error("pipe2");
+        if (nonblocking && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0)
+            throw std::runtime_error("fcntl");
         std::signal(SIGPIPE, SIG_IGN);
         pid_ = fork();
         if (pid_ == 0) {
@@ -329,6 +430,21 @@ TEST(GatheredOutput, EachPromptSeenBeforeTheWait) {
     EXPECT_EQ(d.output(), banner + "a:a:b:c:" + worked_report + banner + "a:\n");
 }
 
+// A non-blocking standard input is waited on as a blocking one: each line comes only once its
+// prompt has been seen.
+TEST(GatheredOutput, NonBlockingInputWaitedOn) {
+    Driven d(prog, true);
+    ASSERT_TRUE(d.wait_for_end(banner + "a:")) << d.output();
+    d.send("1\n");
+    ASSERT_TRUE(d.wait_for_end("b:")) << d.output();
+    d.send("-3\n2\n");
+    ASSERT_TRUE(d.wait_for_end(menu)) << d.output();
+    d.send(" ");
+    ASSERT_TRUE(d.wait_for_end(menu + banner + "a:")) << d.output();
+    EXPECT_EQ(d.finish(), Exit::code(0));
+    EXPECT_EQ(d.output(), banner + "a:b:c:" + worked_report + banner + "a:\n");
+}
+
 // A terminating signal with output held for a file or a pipe: every byte written before it is
 // in the output, none twice, and the process ends by that signal. The program that writes
 // raises the signal itself, so it always lands with the output held, never during a write.
@@ -367,7 +483,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Held{"AlmostABlockToAFile", 4095, SIGINT, true},
                       Held{"AWholeBlockToAPipe", 4096, SIGHUP, false},
                       Held{"BlocksAndMoreToAFile", 3 * 4096 + 100, SIGTERM, true},
-                      Held{"BlocksAndMoreToAPipe", 3 * 4096 + 100, SIGQUIT, false}),
+                      Held{"BlocksAndMoreToAPipe", 3 * 4096 + 100, SIGQUIT, false},
+                      // Every other signal that ends the process by default, as these do.
+                      Held{"Sigusr1ToAPipe", 4096 + 7, SIGUSR1, false},
+                      Held{"Sigusr2ToAFile", 100, SIGUSR2, true},
+                      Held{"SigvtalrmToAPipe", 2 * 4096 + 1, SIGVTALRM, false},
+                      Held{"SigprofToAFile", 4095, SIGPROF, true},
+                      Held{"SigxcpuToAPipe", 10, SIGXCPU, false},
+                      Held{"SigxfszToAFile", 4096 + 3, SIGXFSZ, true},
+                      Held{"RealTimeToAPipe", 4096 + 5, SIGRTMIN, false},
+                      Held{"LastRealTimeToAFile", 5, SIGRTMAX, true}),
     [](const auto &test) { return test.param.name; });
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "dialogue_screens.h"
 #include "screen.h"
 
+#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +25,8 @@ using e2e::Exit;
 using e2e::Screen;
 namespace key = e2e::key;
 using namespace e2e::dialogue;
+using texts::banner1;
+using texts::banner2;
 
 const std::string prog = SECONDOGRADO;
 
@@ -59,6 +63,12 @@ const std::vector<Pass> terminal_passes = {
          concat(head, {"a:000000001", "a:a:b:-3", "c:2", "d=1.000000", d_pos, "s1=1.000000",
                        "s2=2.000000", "", menu1, menu2}),
          {15, 1}},
+    // Four characters of the terminal's UTF-8, not four bytes: the euro sign is one, so b
+    // takes the whole line (and is 0), and c is asked for.
+    Pass{"EuroSignIsOneCharacter",
+         {{5, "a:", "1" + enter}, {6, "b:", "\u20ac12" + enter}, {7, "c:", "5" + enter}},
+         concat(head, {"a:1", "b:\u20ac12", "c:5", "d=-20.000000", d_neg, "", menu1, menu2}),
+         {13, 1}},
     // The terminal's own line editing: Backspace, Ctrl-U and Ctrl-W as at a shell prompt.
     Pass{"LineEditing",
          {{5, "a:", std::string("9") + key::backspace + "1" + enter},
@@ -380,6 +390,72 @@ INSTANTIATE_TEST_SUITE_P(
               true}),
     [](const auto &test) { return test.param.name; });
 
+// A paste at the closing key of over twice the terminal's input buffer (4 KiB): what does not fit
+// comes in while the program takes the first lines, and each pass's screen still shows each
+// value after its prompt. The program is stopped while the paste goes in, so that all of it is
+// in the kernel before the program reads any (a pseudo-terminal holds more on its way to the
+// input buffer); the menu it shows again on resume is the first screen's, not looked at.
+TEST(TypedAhead, PasteOfManyTimesTheInputBuffer) {
+    Screen s({prog});
+    ASSERT_TRUE(worked_example(s));
+    const std::string pass = " 1" + enter + "-3" + enter + "2" + enter;
+    const std::size_t passes = 11264 / pass.size();
+    std::string paste;
+    for (std::size_t i = 0; i < passes; ++i) paste += pass;
+
+    s.signal(SIGSTOP);
+    const std::string stat = "/proc/" + std::to_string(s.pid()) + "/stat";
+    ASSERT_TRUE(s.wait_for([&] {
+        std::ifstream in(stat);
+        std::string pid, name, state;
+        in >> pid >> name >> state;
+        return state == "T";
+    }));
+    // Typed from a thread of its own: should the kernel hold less than the paste, the program
+    // is let go on at the deadline all the same, and the test fails instead of waiting for ever.
+    std::atomic<bool> typed{false};
+    std::thread typing([&] {
+        s.type(paste);
+        typed = true;
+    });
+    const bool all_in = s.wait_for([&] { return typed.load(); });
+    s.signal(SIGCONT);
+    typing.join();
+    ASSERT_TRUE(all_in) << "the terminal holds less than " << paste.size() << " bytes";
+
+    // Every screen after the first, between one clear and the next, as typed one key at a time.
+    const std::string clear = "\x1b[H\x1b[2J";
+    const std::string screen =
+        "\r\n" + banner1 + "\r\n" + banner2 + "\r\n\r\na:1\r\nb:-3\r\nc:2\r\n" + "d=1.000000\r\n" +
+        d_pos + "\r\ns1=1.000000\r\ns2=2.000000\r\n\r\n" + menu1 + "\r\n" + menu2 + "\r\n";
+    auto screens = [&] {
+        std::vector<std::string> all;
+        const std::string out = s.output();
+        for (std::size_t at = out.find(clear); at != std::string::npos;) {
+            const std::size_t next = out.find(clear, at + 1);
+            all.push_back(out.substr(at + clear.size(), next - at - clear.size()));
+            at = next;
+        }
+        return all;
+    };
+    ASSERT_TRUE(s.wait_for(
+        [&] {
+            const std::string out = s.output(), end = menu2 + "\r\n";
+            return out.size() > end.size() &&
+                   out.compare(out.size() - end.size(), end.size(), end) == 0 &&
+                   screens().size() == passes + 1;
+        },
+        std::chrono::seconds(60)))
+        << screens().size() << " screens\n"
+        << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
+    const std::vector<std::string> all = screens();
+    for (std::size_t i = 1; i < all.size(); ++i) ASSERT_EQ(all[i], screen) << "screen " << i + 1;
+    ASSERT_TRUE(screen_is(s, worked, {15, 1}));
+    s.type(key::escape);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+}
+
 // Lines typed before the program starts were echoed by the terminal above its first clear: they
 // show again after the prompts that take them.
 TEST(TypedAhead, BeforeTheProgramStarts) {
@@ -408,6 +484,30 @@ TEST(EndOfInput, CtrlDAtThePromptForC) {
     ASSERT_TRUE(answer(s, 7, "c:", key::ctrl_d));
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
     EXPECT_TRUE(screen_is(s, concat(head, {"a:1", "b:-3", "c:"}), {8, 1}));
+}
+
+// Ctrl-D within a line ends it without a line feed, a second one ends the input: the report
+// starts on a row of its own all the same.
+TEST(EndOfInput, CtrlDWithinTheLineForC) {
+    Screen s({prog});
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter));
+    ASSERT_TRUE(answer(s, 6, "b:", "-3" + enter));
+    ASSERT_TRUE(answer(s, 7, "c:", std::string("12") + key::ctrl_d + key::ctrl_d));
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(
+        screen_is(s, concat(head, {"a:1", "b:-3", "c:12", "d=-39.000000", d_neg, "", menu1, menu2}),
+                  {13, 1}));
+}
+
+// The same typed ahead, at the closing key of the pass before.
+TEST(EndOfInput, CtrlDWithinALineTypedAhead) {
+    Screen s({prog});
+    ASSERT_TRUE(worked_example(s));
+    s.type(" 1" + enter + "-3" + enter + "12" + key::ctrl_d + key::ctrl_d);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_TRUE(
+        screen_is(s, concat(head, {"a:1", "b:-3", "c:12", "d=-39.000000", d_neg, "", menu1, menu2}),
+                  {13, 1}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -163,12 +163,13 @@ TEST(Terminal, EndOfInputAfterEveryByte) {
             s.type(p.keys.substr(0, left));
             s.type(p.prompt && left > 0 ? "\x04\x04" : "\x04");
             // What was typed of c before the end still completes the equation and its report
-            // is shown (on c's row, as no Enter was echoed); with the input ended, no key is
+            // is shown, from the row below c's as after Enter; with the input ended, no key is
             // awaited: the program ends below the menu.
             if (p.prompt == 'c' && left > 0) {
                 EXPECT_EQ(s.wait_exit(kDeadline), Exit::code(0)) << s.dump();
-                EXPECT_EQ(s.row(13), "*   Altro tasto   *     Fine") << s.dump();
-                EXPECT_EQ(s.cursor(), std::make_pair(14, 1)) << s.dump();
+                EXPECT_EQ(s.row(8).substr(0, 2), "d=") << s.dump();
+                EXPECT_EQ(s.row(14), "*   Altro tasto   *     Fine") << s.dump();
+                EXPECT_EQ(s.cursor(), std::make_pair(15, 1)) << s.dump();
             }
             break;
         }

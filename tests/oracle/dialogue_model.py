@@ -223,6 +223,19 @@ def convert(ins):
 # ---------------------------------------------------------------------------------------------
 # The piped dialogue.
 
+def character_size(p, i):
+    """The bytes of the character at p[i] in UTF-8, the character set of the POSIX program in
+    every locale but a single-byte one: a lead byte and as many of the continuation bytes after
+    it as it announces; any other byte is a character of its own."""
+    lead = p[i]
+    announced = 4 if 0xF0 <= lead <= 0xF4 else 3 if 0xE0 <= lead <= 0xEF else \
+        2 if 0xC2 <= lead <= 0xDF else 1
+    k = 1
+    while k < announced and i + k < len(p) and p[i + k] & 0xC0 == 0x80:
+        k += 1
+    return k
+
+
 class LineInput:
     """Standard input as the program sees it through a pipe: one shared line buffer."""
 
@@ -250,9 +263,12 @@ class LineInput:
             if line is None:
                 return None
             self.pending = line
-        p = self.pending
-        j = p.find(b"\n", 0, 4)
-        n = 4 if j < 0 else j + 1
+        # Four characters, stopping after a line feed (always the line's last byte).
+        p, n = self.pending, 0
+        for _ in range(4):
+            if n == len(p):
+                break
+            n += character_size(p, n)
         self.pending = p[n:]
         return p[:n]
 

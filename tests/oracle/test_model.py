@@ -149,6 +149,13 @@ class Entry(unittest.TestCase):
             (b"1234\r\n", [b"1234", b"\n"]),
             (b"\n\n", [b"\n", b"\n"]),
             (b"7", [b"7"]),  # a last line without its LF is still a line
+            # Four characters, not bytes: a UTF-8 sequence is one, never split.
+            ("€12\n".encode(), ["€12\n".encode()]),
+            ("1€€€€\n".encode(), ["1€€€".encode(), "€\n".encode()]),
+            # Bytes of no character are one each.
+            (b"\x80\x80\x80\x80\x80\n", [b"\x80\x80\x80\x80", b"\x80\n"]),
+            # A lead byte with one of its two continuation bytes is one character.
+            (b"\xe2\x82" b"123\n", [b"\xe2\x82" b"123", b"\n"]),
         ]
         for data, entries in table:
             with self.subTest(data=data):

@@ -49,11 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
                            "1\n\x04"
                            "2\n",
                            "1\n", true},
-                      // Within a line it only ends the wait for the line: nothing to do here.
+                      // Within a line it hands over what is typed so far: no erase reaches
+                      // back over that, and a second one is the end.
                       Case{"EndOfFileWithinALine",
                            "1\x04"
                            "2\n",
                            "12\n", false},
+                      Case{"EraseStopsAtEndOfFileWithinALine",
+                           "12\x04\x7f"
+                           "3\n",
+                           "123\n", false},
+                      Case{"EndOfFileTwiceWithinALine",
+                           "12\x04\x04"
+                           "3\n",
+                           "12", true},
                       Case{"NothingTyped", "", "", false}),
     [](const auto &test) { return std::string(test.param.name); });
 

@@ -124,7 +124,7 @@ std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) {
     return v;
 }
 
-// The program segment prefix, at offset 0 of the segment (placed there by dos/com.ld): a symbol
+// The program segment prefix, at offset 0 of the segment (placed there by com.ld): a symbol
 // rather than a null pointer, which the compiler may assume is never read.
 extern "C" const unsigned char __psp[256];
 
