@@ -1,6 +1,6 @@
 # Run by cpack once the files are staged, before they are packed: every staged file and folder
 # gets the time SOURCE_DATE_EPOCH (cmake/cpack_project.cmake.in sets it) and the usual modes
-# (rwxr-xr-x for folders and programs, rw-r--r-- for the rest), so the package carries neither
+# (rwxr-xr-x for folders and programs, rw-r--r-- for the rest), so the archive carries neither
 # the times of the build nor the umask it ran under.
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 find_program(TOUCH touch)

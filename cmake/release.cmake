@@ -1,8 +1,7 @@
 # The releases, from CHANGELOG.md: the newest is the project's version, and its date is the
-# release date that the manual page shows and the packages' time stamps fall back to.
+# release date that the manual page shows and the ZIP's time stamps fall back to.
 #   SECONDOGRADO_RELEASE_DATE   YYYY-MM-DD of the newest release
 #   SECONDOGRADO_RELEASE_EPOCH  its midnight UTC, in seconds since 1970
-#   secondogrado_debian_changelog(OUT MAINTAINER)  writes CHANGELOG.md as a Debian changelog
 set(changelog_source ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog_source})
 file(STRINGS ${changelog_source} changelog_lines)
@@ -28,18 +27,6 @@ function(days_since_epoch year month day out)
   set(${out} ${days} PARENT_SCOPE)
 endfunction()
 
-# "Tue, 22 Dec 2026 00:00:00 +0000", the date form of a Debian changelog's trailer line.
-function(rfc5322_date year month day out)
-  days_since_epoch(${year} ${month} ${day} days)
-  math(EXPR weekday "(${days} + 4) % 7") # 1970-01-01 was a Thursday
-  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
-  list(GET weekdays ${weekday} wd)
-  math(EXPR mi "${month} - 1")
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(GET months ${mi} mn)
-  set(${out} "${wd}, ${day} ${mn} ${year} 00:00:00 +0000" PARENT_SCOPE)
-endfunction()
-
 set(newest "")
 foreach(line IN LISTS changelog_lines)
   if(line MATCHES "${release_heading}")
@@ -54,24 +41,3 @@ if(NOT newest STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "CHANGELOG.md: the newest release is \"${newest}\", not the project's "
     "version ${PROJECT_VERSION}: a release gets its heading \"## VERSION (YYYY-MM-DD)\" there")
 endif()
-
-function(secondogrado_debian_changelog out maintainer)
-  set(text "")
-  set(trailer "")
-  foreach(line IN LISTS changelog_lines)
-    if(line MATCHES "${release_heading}")
-      string(APPEND text "${trailer}")
-      rfc5322_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} date)
-      string(APPEND text "secondogrado (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
-      set(trailer "\n -- ${maintainer}  ${date}\n\n")
-    elseif(trailer AND line MATCHES "^- (.*)$")
-      string(APPEND text "  * ${CMAKE_MATCH_1}\n")
-    elseif(trailer AND line MATCHES "^  (.*)$")
-      string(APPEND text "    ${CMAKE_MATCH_1}\n")
-    elseif(trailer AND NOT line STREQUAL "")
-      message(FATAL_ERROR "CHANGELOG.md: \"${line}\" is neither an item nor its continuation")
-    endif()
-  endforeach()
-  string(REGEX REPLACE "\n\n$" "\n" text "${text}${trailer}")
-  file(WRITE ${out} "${text}")
-endfunction()

@@ -70,23 +70,17 @@ if names != ["LICENSE", "README.md", "secondogrado.exe"]:
     sys.exit("%s holds %s" % (sys.argv[1], names))
 print("%s: %s" % (sys.argv[1], ", ".join(names)))
 PY
-# Reproducible: the sources copied to another folder (other file times), built there a while
-# later, give the same ZIP byte for byte: no link time in the .exe, the last commit's time on the
-# ZIP's entries (the copy is no git repository, so it is given that time).
+# Reproducible: built again from a copy of the sources (scripts/stages/common.sh), the same ZIP
+# byte for byte: no link time in the .exe, the last commit's time on the ZIP's entries.
 again=$PWD/build-ci/win-again
-rm -rf "$again"
-mkdir -p "$again/src"
-git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$again/src"
-(
-  export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-  cd "$again/src"
+zip_again() {
   cmake -S . -B "$again/build" -DSECONDOGRADO_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=$toolchain \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$again/build" -j "$jobs" >/dev/null
-  cd "$again/build" && cpack >/dev/null
-)
-cmp build-ci/win-program/secondogrado-*-win64.zip "$again"/build/secondogrado-*-win64.zip
-echo "the ZIP built again in $again: the same, byte for byte"
+  (cd "$again/build" && cpack >/dev/null)
+}
+build_again "$again" zip_again
+same_bytes "the ZIP" build-ci/win-program/secondogrado-*-win64.zip "$again"/build/secondogrado-*-win64.zip
 
 # The dialogue through pipes, with no console: byte for byte the Linux build's. The .exe writes
 # bare line feeds, so no CR LF translation stands between the two. Through the harness that

@@ -9,10 +9,8 @@ source "$(dirname "$0")/common.sh"
 # npm from Debian only where there is no npm command: a nodejs package of another origin
 # (nodesource's) brings its own npm, with which Debian's npm package conflicts.
 if ! command -v npm >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm
+  apt_get update
+  apt_get install -y --no-install-recommends npm
 fi
 
 configure_build_test web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Installing: `cmake --install` into a staging folder and the uninstall target after it, nothing
-# left; then the Debian package built by CPack from the dynamically linked program, checked by
-# lintian, built a second time from a copy of the sources in another folder and compared byte
-# for byte, installed on this machine, its manual page looked up, the installed program run once
-# through a pipe with no terminal and its start-up measured, and the package removed again,
-# whatever happened.
+# Installing and packaging. `cmake --install` into a staging folder and the uninstall target
+# after it, nothing left. Then Debian's way: the source package and the binary package built
+# from a copy of the sources with dpkg-buildpackage (debian/, debhelper's dh with its CMake build
+# system, the tests run by dh_auto_test), checked by lintian, the packaged program by
+# hardening-check and for its libraries; the binary package built a second time in another folder
+# under umask 077 and compared byte for byte; installed on this machine and tested there by its
+# autopkgtest (the null runner), its manual page looked up and its start-up measured, and purged
+# again, whatever happened; installed and purged in a clean chroot by piuparts.
 source "$(dirname "$0")/common.sh"
-# The package's program is its own build: linked dynamically, as Debian links its programs (the
-# shared Release program of the other stages is static).
+
+# Upstream's own install, of the program linked against the shared libraries as a distribution
+# links it (the default).
 dir=build-ci/pkg
-configure pkg -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSECONDOGRADO_STATIC=OFF
+configure pkg -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 build pkg
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $dir/CMakeCache.txt)
 release_date=$(sed -n "s/^## $version (\([0-9-]*\))\$/\1/p" CHANGELOG.md)
 [ -n "$release_date" ] || { echo "CHANGELOG.md has no heading for $version"; exit 1; }
+debian_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+[ "$debian_version" = "$version" ] ||
+  { echo "debian/changelog is at $debian_version, the project at $version"; exit 1; }
 
 # The manual page is valid roff: man renders it without a warning.
 warnings=$(MANWIDTH=80 man --warnings -l $dir/man/secondogrado.1 2>&1 >/dev/null)
@@ -24,9 +30,11 @@ stage=$PWD/$dir/stage
 rm -rf "$stage"
 DESTDIR="$stage" cmake --install $dir --prefix /usr
 for f in usr/bin/secondogrado usr/share/man/man1/secondogrado.1.gz \
-  usr/share/doc/secondogrado/copyright usr/share/doc/secondogrado/changelog.gz; do
+  usr/share/doc/secondogrado/LICENSE usr/share/doc/secondogrado/CHANGELOG.md; do
   [ -e "$stage/$f" ] || { echo "cmake --install left out $f"; exit 1; }
 done
+cmp LICENSE "$stage/usr/share/doc/secondogrado/LICENSE"
+cmp CHANGELOG.md "$stage/usr/share/doc/secondogrado/CHANGELOG.md"
 zcat "$stage/usr/share/man/man1/secondogrado.1.gz" |
   grep -qx "\.TH SECONDOGRADO 1 \"$release_date\" \"secondogrado $version\" .*" ||
   { echo "manual page without the release date $release_date and the version $version"; exit 1; }
@@ -38,23 +46,50 @@ if [ -e "$stage" ]; then
 fi
 echo "cmake --install into a DESTDIR and the uninstall target: nothing left"
 
-rm -f $dir/*.deb
-(cd $dir && cpack -G DEB)
-deb=$(realpath $dir/secondogrado_"$version"_*.deb)
+# The packages, from a copy of the sources as a clean clone has them, under umask 022: first the
+# source package, then the binary one with its tests, DEB_BUILD_OPTIONS' jobs for both.
+export DEB_BUILD_OPTIONS="parallel=$jobs"
+arch=$(dpkg --print-architecture)
+deb_dir=$PWD/build-ci/deb
+copy_sources "$deb_dir/secondogrado-$version"
+(
+  umask 022
+  cd "$deb_dir/secondogrado-$version"
+  dpkg-buildpackage -us -uc -S
+  dpkg-buildpackage -us -uc -b
+) >"$deb_dir/build.log" 2>&1 || { tail -n 80 "$deb_dir/build.log"; exit 1; }
+grep -E '^[0-9]+% tests passed' "$deb_dir/build.log"
+# The program and its tests built under the distribution's flags (dpkg-buildflags, which CMake
+# takes as they are) with no warning; the package itself is built as a distribution builds it,
+# without -Werror.
+if grep -E '(warning|error): ' "$deb_dir/build.log"; then
+  echo "the package's build warns"
+  exit 1
+fi
+deb=$deb_dir/secondogrado_${version}_$arch.deb
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 
-# Debian's own checks: no error and no warning, pedantic tags and overrides shown.
-lintian_out=$(lintian -EvIL +pedantic --color never "$deb" 2>&1 | grep -v '^running with root privileges')
+# Debian's own checks on all three: no error and no warning, pedantic tags and overrides shown.
+lintian_out=$(lintian -EvIL +pedantic --color never "$deb_dir/secondogrado_$version.dsc" \
+  "$deb_dir/secondogrado_${version}_$arch.changes" "$deb" 2>&1 |
+  grep -v '^running with root privileges')
 echo "lintian: ${lintian_out:-(nothing)}"
 if grep -q '^[EW]: ' <<<"$lintian_out"; then
-  echo "lintian reports errors or warnings on $deb"
+  echo "lintian reports errors or warnings"
   exit 1
 fi
 
-# The program in the package is linked dynamically, against shared libraries Debian has (the
-# Depends read off it), and not against libstdc++, whose loading would double its start-up.
+# The program in the package: hardened as Debian hardens (position-independent, stack
+# protector, fortified functions, read-only relocations, immediate binding), linked dynamically
+# against shared libraries Debian has (the Depends read off it), and not against libstdc++,
+# whose loading would double its start-up.
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/secondogrado >$dir/packaged-program
+# Control-flow protection only where the distribution's flags ask for it (bookworm's do not).
+cf=--nocfprotection
+DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection &&
+  cf=""
+hardening-check $cf $dir/packaged-program
 needed=$(readelf -d $dir/packaged-program | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 echo "packaged program needs:" $needed
 grep -qx 'libc\.so\.6' <<<"$needed" || { echo "the packaged program is not linked dynamically"; exit 1; }
@@ -62,8 +97,10 @@ if grep -q '^libstdc++\|^libgcc_s' <<<"$needed"; then
   echo "the packaged program loads the C++ runtime"
   exit 1
 fi
-dpkg-deb --field "$deb" Depends | grep -q '^libc6 ' ||
-  { echo "Depends is not read off the program: $(dpkg-deb --field "$deb" Depends)"; exit 1; }
+depends=$(dpkg-deb --field "$deb" Depends)
+grep -q 'libc6 (>= ' <<<"$depends" && grep -q 'libtinfo6 (>= ' <<<"$depends" ||
+  { echo "Depends is not read off the program: $depends"; exit 1; }
+echo "Depends: $depends"
 
 # The licence in Debian's machine-readable copyright format, its text that of LICENSE.
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/secondogrado/copyright >$dir/copyright ||
@@ -97,34 +134,25 @@ if star[0]["Copyright"][0] != notice:
 print("copyright: machine-readable, Files: * under %s, %s" % (licence[0], star[0]["Copyright"][0]))
 PY
 
-# Reproducible: the sources copied to another folder (so with other file times), built there a
-# while later, give the same package byte for byte. The copy is no git repository, so it is given
-# the last commit's time, which the first build took from git itself.
-again=$PWD/build-ci/pkg-again
-rm -rf "$again"
-mkdir -p "$again/src"
-git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$again/src"
-(
-  cd "$again/src"
-  export SOURCE_DATE_EPOCH=$(git -C "$OLDPWD" log -1 --format=%ct)
-  cmake -S . -B "$again/build" -DSECONDOGRADO_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DSECONDOGRADO_STATIC=OFF >/dev/null
-  cmake --build "$again/build" -j "$jobs" >/dev/null
-  cd "$again/build" && cpack -G DEB >/dev/null
-)
-deb_again=$(realpath "$again"/build/secondogrado_"$version"_*.deb)
-if ! cmp "$deb" "$deb_again"; then
-  echo "two builds of the same sources in two folders give different packages"
-  exit 1
-fi
-echo "the package built again in $again: the same, byte for byte ($(sha256sum <"$deb" | cut -c1-16))"
+# Reproducible: the binary package built again from a copy of the sources in another folder,
+# under umask 077 (scripts/stages/common.sh), at the time the first build took from
+# debian/changelog, without its tests (which must not change what is built): the same bytes.
+again=$PWD/build-ci/deb-again
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -S Timestamp) \
+  DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" \
+  build_again "$again" dpkg-buildpackage -us -uc -b >"$again.log" 2>&1 ||
+  { tail -n 80 "$again.log"; exit 1; }
+same_bytes "the binary package" "$deb" "$again/secondogrado_${version}_$arch.deb"
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
+# Installed on this machine by autopkgtest with the null runner, which runs the package's own
+# tests (debian/tests) against the installed program; then the checks of the installed package.
+# Purged again, whatever happened.
 dpkg-query -W -f='${Status}' secondogrado 2>/dev/null | grep -q 'install ok installed' &&
   { echo "secondogrado is installed on this machine already; not touching it"; exit 1; }
-trap '$sudo dpkg --purge secondogrado >/dev/null' EXIT
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "$deb"
+trap 'apt_get purge -y secondogrado >/dev/null 2>&1 || $sudo dpkg --purge secondogrado >/dev/null' EXIT
+$sudo autopkgtest "$deb" "$deb_dir/secondogrado-$version" -- null
+dpkg-query -W -f='${Status}' secondogrado | grep -q 'install ok installed' ||
+  { echo "autopkgtest did not leave the package installed"; exit 1; }
 
 if page=$(man -w secondogrado); then
   echo "manual page: $page"
@@ -136,11 +164,28 @@ else
   exit 1
 fi
 
-status=0
-out=$(printf '1\n-3\n2\n' | setsid /usr/bin/secondogrado) || status=$?
-[ "$status" -eq 0 ] || { echo "installed program: exit status $status"; exit 1; }
-grep -q '^s2=2\.000000$' <<<"$out" || { echo "installed program: unexpected output:"; echo "$out"; exit 1; }
-echo "installed /usr/bin/secondogrado solved 1, -3, 2 through a pipe"
-
 # Its start-up against the static floor, printed only: times depend on the machine.
 scripts/startup.sh /usr/bin/secondogrado
+
+# Installed and purged in a clean chroot by piuparts, from this machine's own Debian release
+# and package source; the chroot made once with debootstrap and kept in build-ci/piuparts
+# (piuparts copies it for each run, and brings its package lists up to date). piuparts needs
+# root; elsewhere it is left out, and says so.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "piuparts needs root: left out"
+  exit 0
+fi
+. /etc/os-release
+mirror=$(apt-cache policy libc6 | sed -n "s|^ *[0-9]* \(http[^ ]*\) $VERSION_CODENAME/main .* Packages\$|\1|p" | head -n 1)
+[ -n "$mirror" ] || { echo "no package source of $VERSION_CODENAME/main on this machine"; exit 1; }
+chroot=$PWD/build-ci/piuparts/chroot-$VERSION_CODENAME
+if [ ! -x "$chroot/usr/bin/apt-get" ]; then
+  rm -rf "$chroot"
+  mkdir -p "$(dirname "$chroot")"
+  debootstrap --variant=minbase "$VERSION_CODENAME" "$chroot" "$mirror" >"$chroot.log" 2>&1 ||
+    { tail -n 40 "$chroot.log"; exit 1; }
+fi
+piuparts --existing-chroot="$chroot" --distribution="$VERSION_CODENAME" --mirror="$mirror main" \
+  --tmpdir="$PWD/build-ci/piuparts" --no-upgrade-test "$deb" >build-ci/piuparts/piuparts.log 2>&1 ||
+  { tail -n 60 build-ci/piuparts/piuparts.log; exit 1; }
+tail -n 1 build-ci/piuparts/piuparts.log

@@ -65,6 +65,14 @@ class HeldOutput {
     // block, on what is held. Only async-signal-safe operations.
     void write_from_handler(Write once);
 
+    // Whether the counts and flags a signal handler reads are lock-free atomics on this machine,
+    // which makes them safe to share with it. Where the compiler cannot tell (armv5, whose
+    // atomics are the kernel's helpers), the answer comes at run time.
+    bool lock_free() const {
+        return failed_.is_lock_free() && buffered_.is_lock_free() && written_.is_lock_free() &&
+               writing_.is_lock_free();
+    }
+
   private:
     std::ptrdiff_t write_once(const char *p, std::size_t n, int &error);
     bool write_through(const char *p, std::size_t n);
@@ -73,8 +81,10 @@ class HeldOutput {
     Write write_ = nullptr;
     Hook after_write_ = nullptr;
     bool held_ = false;
-    // Flags a signal handler reads, lock-free (as `volatile sig_atomic_t` would be where the
-    // platform has signals).
+    // Flags and counts a signal handler reads: atomics, not `volatile sig_atomic_t`, as the
+    // count of bytes held is published only once they are in place, and as the class is
+    // platform-free (not every platform has signals). Loaded and stored only, never changed in
+    // place; safe with a handler where lock_free().
     std::atomic<int> failed_{0};
     int error_ = 0;
     // Bytes [written_, buffered_) of the block are held, not yet written.

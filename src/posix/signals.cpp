@@ -10,10 +10,6 @@
 
 namespace {
 
-static_assert(std::atomic<std::size_t>::is_always_lock_free &&
-                  std::atomic<int>::is_always_lock_free,
-              "the held output's counts and flags are shared with the signal handler");
-
 // A signal that came while the held output was being written: the handler cannot know how much
 // of the block that write has taken, so it leaves the signal for the writer to take as soon as
 // its write returns. The handlers do not restart system calls, so a write blocked on a pipe
@@ -97,6 +93,10 @@ void take_deferred() {
 }
 
 void handle(bool terminal) {
+    // The handlers share the held output's counts and flags, which is safe only where those are
+    // lock-free: on armv5 that is known at run time only (and true on Linux). Where they are not,
+    // the signals keep their default actions.
+    if (!posix::output.lock_free()) return;
     handled_set = signal_set::handled();
     const auto take_over = [](int sig) {
         struct sigaction before {};

@@ -2,16 +2,18 @@
 """Runs several builds of secondogrado on the same piped input and checks that their output and
 exit status are byte for byte the same as the first build's.
 
-usage: same_output.py [--count N] [--seed S] NAME=COMMAND [NAME=COMMAND ...]
+usage: same_output.py [--count N] [--seed S] [--jobs J] NAME=COMMAND [NAME=COMMAND ...]
 
 COMMAND is split like a shell word list, so an emulator can stand before the program
 ("aarch64=qemu-aarch64 -L /usr/aarch64-linux-gnu build/secondogrado"). The input: one long
 session of N equations from the oracle's corpus generator (tests/oracle/corpus.py), sixty short
 sessions from it with every kind of ending, and the hand-written sessions below. Each run starts
-in a new session, with no controlling terminal, as a pipe run must.
+in a new session, with no controlling terminal, as a pipe run must. The builds run each session
+J at a time (1 unless given).
 """
 
 import argparse
+import concurrent.futures
 import os
 import shlex
 import subprocess
@@ -66,10 +68,7 @@ def sessions(count, seed):
     yield from EDGE.items()
 
 
-def run(command, data, tmp):
-    inp = os.path.join(tmp, "in")
-    with open(inp, "wb") as f:
-        f.write(data)
+def run(command, inp):
     with open(inp, "rb") as fin:
         # start_new_session: setsid in the child, so there is no controlling terminal.
         p = subprocess.run(command, stdin=fin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -89,6 +88,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--count", type=int, default=100000, help="equations in the long session")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=1, help="builds run at once")
     ap.add_argument("builds", nargs="+", metavar="NAME=COMMAND")
     args = ap.parse_args()
     builds = []
@@ -98,16 +98,19 @@ def main():
 
     failed = []
     total = 0
-    with tempfile.TemporaryDirectory() as tmp:
+    with tempfile.TemporaryDirectory() as tmp, \
+            concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
+        inp = os.path.join(tmp, "in")
         for name, data in sessions(args.count, args.seed):
             total += 1
-            ref_name, ref_cmd = builds[0]
-            ref = run(ref_cmd, data, tmp)
+            with open(inp, "wb") as f:
+                f.write(data)
+            results = list(pool.map(lambda b: run(b[1], inp), builds))
+            ref_name, ref = builds[0][0], results[0]
             ok = ref[0] == 0
             if not ok:
                 print("%s: %s exits with status %d" % (name, ref_name, ref[0]))
-            for other_name, other_cmd in builds[1:]:
-                got = run(other_cmd, data, tmp)
+            for (other_name, _), got in zip(builds[1:], results[1:]):
                 if got == ref:
                     continue
                 ok = False

@@ -217,4 +217,10 @@ TEST_F(HeldOutputTest, FailsUntilOpened) {
     EXPECT_TRUE(out.failed());
 }
 
+// The POSIX console's signal handlers are installed only where the counts and flags they share
+// are lock-free: so on every platform built, at compile time or at run time (armv5).
+TEST(HeldOutputSharing, LockFreeForASignalHandler) {
+    EXPECT_TRUE(HeldOutput().lock_free());
+}
+
 } // namespace

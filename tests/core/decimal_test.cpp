@@ -1,5 +1,6 @@
 // The program's decimal conversions against the standard library: std::from_chars (strtod where
-// from_chars reports the value out of range) and std::to_chars fixed with six decimals.
+// from_chars reports the value out of range, or cannot be trusted with it) and std::to_chars
+// fixed with six decimals.
 // DECIMAL_TEST_SCALE multiplies the counts of the random loops (default 1).
 #include "core/decimal.h"
 
@@ -34,6 +35,12 @@ long scaled(long count) {
     return count * (scale > 0 ? scale : 1);
 }
 
+// libstdc++ 12's from_chars takes a fast path in double arithmetic, which is rounded twice where
+// doubles are evaluated in the x87's excess precision (i386, FLT_EVAL_METHOD 2): a few texts come
+// out one unit off there ("33918332995e13"; the program's parse is right). There the reference
+// for the value is the C library's strtod, correctly rounded, and from_chars only for the form.
+constexpr bool kFromCharsRoundsTwice = FLT_EVAL_METHOD != 0;
+
 // A number text as the hosted library reads it: all of it taken, no sign of its own (the entry
 // applies the sign after), none of the inf or nan words.
 bool is_number(const std::string &text) {
@@ -54,7 +61,8 @@ std::size_t hosted_prefix(const std::string &text, double &v) {
         std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return 0;
     const std::string prefix(text.data(), r.ptr);
-    if (r.ec == std::errc::result_out_of_range) v = std::strtod(prefix.c_str(), nullptr);
+    if (r.ec == std::errc::result_out_of_range || kFromCharsRoundsTwice)
+        v = std::strtod(prefix.c_str(), nullptr);
     return prefix.size();
 }
 
@@ -74,7 +82,7 @@ double hosted_parse(const std::string &text) {
     EXPECT_EQ(r.ptr, text.data() + text.size()) << text;
     if (r.ec == std::errc::result_out_of_range) return std::strtod(text.c_str(), nullptr);
     EXPECT_EQ(r.ec, std::errc()) << text;
-    return v;
+    return kFromCharsRoundsTwice ? std::strtod(text.c_str(), nullptr) : v;
 }
 
 // parse against the hosted library, to the bit; reports the text on a mismatch.
@@ -263,7 +271,7 @@ TEST(Parse, RandomLongMantissasTimesPowersOfTen) {
     std::mt19937_64 rng(28);
     const char digits[] = "0123456789000999";
     for (long n = scaled(300000); n > 0; --n) {
-        std::string text(1 + rng() % 19, '0');
+        std::string text(static_cast<std::size_t>(1 + rng() % 19), '0');
         for (char &ch : text) ch = digits[rng() % 16];
         text += "e" + std::to_string(static_cast<long>(rng() % 106) - 3);
         expect_parse_as_hosted(text);
@@ -384,9 +392,9 @@ TEST(Parse, AroundMidpoints) {
 TEST(Parse, RandomLongTexts) {
     std::mt19937_64 rng(99);
     for (long n = scaled(3000); n > 0; --n) {
-        std::string text(1 + rng() % 60, '0');
+        std::string text(static_cast<std::size_t>(1 + rng() % 60), '0');
         for (char &ch : text) ch = static_cast<char>('0' + rng() % 10);
-        text.insert(rng() % (text.size() + 1), ".");
+        text.insert(static_cast<std::size_t>(rng() % (text.size() + 1)), ".");
         text += "e" + std::to_string(static_cast<long>(rng() % 800) - 400);
         if (is_number(text)) expect_parse_as_hosted(text);
     }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -46,7 +47,10 @@ struct TempDir {
         if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
         path = dir;
     }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
     std::string file(const std::string &name, const std::string &content = "") const {
         const std::string f = path + "/" + name;
         std::ofstream(f, std::ios::binary) << content;
