@@ -182,15 +182,19 @@ void end_the_line() {
 std::size_t read_some(char *buf, std::size_t n) {
     if (output.failed()) return 0;
     if (typed_at_terminal && posix::key_mode::in_force()) {
-        // The output held (the clear, the banner, the prompt) is written now, and from then on
-        // as it comes.
-        output.hold(false);
-        if (still_ahead()) return hand_over_typed(buf, n);
+        // The output held (the clear, the banner, the prompt, the echo of the keys typed ahead)
+        // is written once the keys are taken, and from then on as it comes.
+        if (still_ahead()) {
+            const std::size_t k = hand_over_typed(buf, n);
+            output.hold(false);
+            return k;
+        }
         // Caught up with: what is typed of the line so far shows after the prompt, and the
-        // terminal goes back to its own line mode, so that what is typed from now on has its
-        // echo and editing.
+        // terminal goes back to its own line mode before the prompt shows, so that whoever
+        // waits for the prompt types with the terminal's echo and editing.
         const std::size_t k = typed_begin < typed_end ? hand_over_typed(buf, n) : 0;
         posix::key_mode::restore();
+        output.hold(false);
         if (k) return k;
     }
     if (typed_begin < typed_end) return hand_over_typed(buf, n);
