@@ -4,6 +4,7 @@
 // not a speech server voices it). Every wait is for what Orca has said, with a generous deadline.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -42,6 +43,15 @@ function start(command, args, env, ready) {
 async function spoken() {
   const text = await readFile(log, "utf8").catch(() => "");
   return [...text.matchAll(/ - SPEECH OUTPUT: '([^]*?)'\{/g)].map((m) => m[1].replace(/\s*\r?\n\s*/g, " | "));
+}
+
+// The processes whose parent is pid, now.
+function childrenOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/task/${pid}/children`, "utf8").split(" ").filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
 }
 
 // Waits until check(utterances) holds; on the deadline asserts it, showing what was said.
@@ -90,12 +100,26 @@ after(async () => {
   // Each asked to end, and made to where it has not within a few seconds. Orca runs in a
   // session of its own under script, which waits for it: Orca itself is ended, and script with
   // it, so no Orca is left behind for the next run to find.
+  // A number is signalled only while it cannot have passed to another process: a group while its
+  // leader, started here, is not yet reaped; Orca while script, not yet reaped, still has it as
+  // its child. On a busy machine a freed number is soon another's.
   for (const child of started.reverse()) {
     if (child.exitCode !== null || child.signalCode !== null) continue;
     const gone = new Promise((resolve) => child.on("exit", resolve));
-    const own = await readFile(`/proc/${child.pid}/task/${child.pid}/children`, "utf8").catch(() => "");
-    const targets = child.spawnargs[0] === "script" ? own.split(" ").filter(Boolean).map(Number) : [-child.pid];
-    const end = (signal) => targets.forEach((pid) => process.kill(pid, signal));
+    const end = (signal) => {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      const targets =
+        child.spawnargs[0] === "script"
+          ? childrenOf(child.pid)
+          : [-child.pid];
+      for (const pid of targets) {
+        try {
+          process.kill(pid, signal);
+        } catch {
+          // gone meanwhile
+        }
+      }
+    };
     end("SIGTERM");
     const timer = setTimeout(() => end("SIGKILL"), 5000);
     await gone;
