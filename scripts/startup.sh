@@ -22,7 +22,9 @@ gcc -O2 -static -o "$work/floor" "$work/floor.c"
 
 cat >"$work/launch.c" <<'C'
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,10 +38,22 @@ static const char input[] = "1\n-3\n2\n";
 /* One run: microseconds from fork to reaped child; *kib gets the child's peak RSS. */
 static double run(const char *prog, long *kib) {
     int p[2];
-    if (pipe(p) != 0) exit(2);
+    if (pipe(p) != 0) {
+        perror("startup: pipe");
+        exit(1);
+    }
     struct timespec t0, t1;
     clock_gettime(CLOCK_MONOTONIC, &t0);
-    pid_t pid = fork();
+    pid_t pid;
+    /* A loaded machine may refuse a fork for a moment. */
+    for (int tries = 0; (pid = fork()) < 0 && errno == EAGAIN && tries < 100; ++tries) {
+        const struct timespec pause = {0, 10000000};
+        nanosleep(&pause, NULL);
+    }
+    if (pid < 0) {
+        perror("startup: fork");
+        exit(1);
+    }
     if (pid == 0) {
         setsid();
         int null = open("/dev/null", O_WRONLY);
@@ -48,15 +62,20 @@ static double run(const char *prog, long *kib) {
         close(p[0]);
         close(p[1]);
         execl(prog, prog, (char *)NULL);
+        fprintf(stderr, "startup: cannot start %s: %s\n", prog, strerror(errno));
         _exit(127);
     }
     close(p[0]);
-    if (write(p[1], input, sizeof input - 1) < 0) exit(2);
+    /* A program that has gone without reading shows in its status, not as a SIGPIPE here. */
+    if (write(p[1], input, sizeof input - 1) < 0 && errno != EPIPE) {
+        perror("startup: write");
+        exit(1);
+    }
     close(p[1]);
     int status;
     struct rusage ru;
     if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "%s did not exit with status 0\n", prog);
+        fprintf(stderr, "startup: %s did not exit with status 0 (wait status %#x)\n", prog, status);
         exit(1);
     }
     clock_gettime(CLOCK_MONOTONIC, &t1);
@@ -70,6 +89,8 @@ static int by_double(const void *a, const void *b) {
 }
 
 int main(int argc, char **argv) {
+    (void)argc;
+    signal(SIGPIPE, SIG_IGN);
     int n = atoi(argv[1]);
     double *t[2] = {calloc(n, sizeof(double)), calloc(n, sizeof(double))};
     double *m[2] = {calloc(n, sizeof(double)), calloc(n, sizeof(double))};
@@ -89,7 +110,9 @@ int main(int argc, char **argv) {
 C
 gcc -O2 -o "$work/launch" "$work/launch.c"
 
-{ read -r floor_us floor_kib; read -r prog_us prog_kib; } < <("$work/launch" "$runs" "$work/floor" "$prog")
+"$work/launch" "$runs" "$work/floor" "$prog" >"$work/medians" ||
+  { echo "startup: the runs of $prog did not all end well"; exit 1; }
+{ read -r floor_us floor_kib; read -r prog_us prog_kib; } <"$work/medians"
 ratio=$(awk -v a="$prog_us" -v b="$floor_us" 'BEGIN { printf "%.2f", a / b }')
 echo "floor (static C, does nothing): median ${floor_us} us, peak RSS ${floor_kib} KiB"
 echo "secondogrado, one piped equation: median ${prog_us} us, peak RSS ${prog_kib} KiB"
