@@ -73,7 +73,7 @@ dpkg-deb --contents "$deb"
 # Debian's own checks on all three: no error and no warning, pedantic tags and overrides shown.
 lintian_out=$(lintian -EvIL +pedantic --color never "$deb_dir/secondogrado_$version.dsc" \
   "$deb_dir/secondogrado_${version}_$arch.changes" "$deb" 2>&1 |
-  grep -v '^running with root privileges')
+  { grep -v '^running with root privileges' || true; })
 echo "lintian: ${lintian_out:-(nothing)}"
 if grep -q '^[EW]: ' <<<"$lintian_out"; then
   echo "lintian reports errors or warnings"
