@@ -83,9 +83,8 @@ void take_deferred() {
     deferred = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     // With the other signals held, as they are in a handler.
-    const sigset_t all = signal_set::handled();
     sigset_t before;
-    sigprocmask(SIG_BLOCK, &all, &before);
+    sigprocmask(SIG_BLOCK, &handled_set, &before);
     const int saved_errno = errno;
     take(sig); // ends the process, or comes back after a stop
     errno = saved_errno;
