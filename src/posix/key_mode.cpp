@@ -103,11 +103,11 @@ void enter() {
     if (!key_mode_on) set();
 }
 
-int read_key(bool stay) {
+int read_key(bool stay, bool utf8) {
     enter();
     awaiting = 1;
     const int key = byte_within(-1);
-    if (key >= 0) key_bytes::take_rest(key, byte_within);
+    if (key >= 0) key_bytes::take_rest(key, utf8, byte_within);
     awaiting = 0;
     if (!stay) restore();
     return key;
@@ -125,8 +125,8 @@ std::size_t take_typed(char *buf, std::size_t n) {
     return got;
 }
 
-typed_ahead::Editing editing() {
-    typed_ahead::Editing e;
+canonical::Editing editing() {
+    canonical::Editing e;
     e.erase = saved.c_cc[VERASE];
     e.kill = saved.c_cc[VKILL];
     e.eof = saved.c_cc[VEOF];

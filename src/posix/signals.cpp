@@ -37,7 +37,7 @@ void set_handler(int sig, void (*handler)(int)) {
 void take(int sig) {
     posix::key_mode::leave();
     // Into a pipe without a reader nothing can be written.
-    if (sig != SIGPIPE) posix::output.write_from_handler(posix::write_stdout_if_room);
+    if (sig != SIGPIPE) posix::output->write_from_handler(posix::write_stdout_if_room);
     set_handler(sig, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -59,13 +59,13 @@ void on_signal(int sig) {
         // also where the stop came just before the wait for the line began, which the user
         // cannot tell apart. On the way from the key to the next prompt the output is held, and
         // written at that prompt's read.
-        if (posix::output.failed()) {
+        if (posix::output->failed()) {
         } else if (posix::key_mode::awaiting_key()) {
             posix::row::write_again_for_the_key();
         } else if (!posix::key_mode::in_force()) {
             posix::row::write_again();
         }
-    } else if (posix::output.writing()) {
+    } else if (posix::output->writing()) {
         deferred = sig;
     } else {
         take(sig);
@@ -95,7 +95,7 @@ void handle(bool terminal) {
     // The handlers share the held output's counts and flags, which is safe only where those are
     // lock-free: on armv5 that is known at run time only (and true on Linux). Where they are not,
     // the signals keep their default actions.
-    if (!posix::output.lock_free()) return;
+    if (!posix::output->lock_free()) return;
     handled_set = signal_set::handled();
     const auto take_over = [](int sig) {
         struct sigaction before {};

@@ -1,13 +1,18 @@
-// Keys typed at the terminal while its line editing was off (the closing key awaited, the next
-// pass on its way to its prompt): the line editing those keys would have had, so the entry takes
-// what the user meant, and the echo the terminal would have given them, so the screen shows it.
+// The editing a line gets from a console's own line input (a terminal's canonical mode, the
+// Windows and DOS consoles' cooked input), for text that came without it or with an end-of-file
+// character inside it: keys typed at a terminal while its line editing was off (the closing key
+// awaited, the next pass on its way to its prompt), and the lines of the Windows and DOS
+// consoles, which keep a Ctrl-Z where it was typed. So the entry takes what the user meant, and
+// the same key does the same on every console.
 #pragma once
+
+#include "common/utf8.h"
 
 #include <cstddef>
 
-namespace typed_ahead {
+namespace canonical {
 
-// The characters that edit a line, as the terminal's settings name them; 0 is none.
+// The characters that edit a line, as the console's settings name them; 0 is none.
 struct Editing {
     unsigned char erase = 0; // the character before it goes
     unsigned char kill = 0;  // the line so far goes
@@ -21,18 +26,16 @@ struct Edited {
 };
 
 // Edits text[0, n) in place, as canonical line input edits it. An end-of-file character within
-// a line hands over what is typed so far without a line feed: it goes, and what follows starts
-// afresh, which neither erase nor kill reaches back over and where another one is the end.
+// a line hands over what is typed so far without a line feed, as Enter would but for the line
+// feed: it goes, and what follows starts afresh, which neither erase nor kill reaches back over
+// and where another one is the end.
 inline Edited edit(char *text, std::size_t n, const Editing &e) {
     std::size_t kept = 0, line_start = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char ch = static_cast<unsigned char>(text[i]);
         if (ch != 0 && ch == e.erase) {
             if (kept == line_start) continue;
-            --kept;
-            while (e.utf8 && kept > line_start &&
-                   (static_cast<unsigned char>(text[kept]) & 0xc0) == 0x80)
-                --kept;
+            kept = e.utf8 ? utf8::character_start(text, line_start, kept) : kept - 1;
         } else if (ch != 0 && ch == e.kill) {
             kept = line_start;
         } else if (ch != 0 && ch == e.eof) {
@@ -46,7 +49,7 @@ inline Edited edit(char *text, std::size_t n, const Editing &e) {
     return {kept, false};
 }
 
-// How the terminal echoes one character typed: control characters other than tab and line feed
+// How a terminal echoes one character typed: control characters other than tab and line feed
 // as ^ and a letter. Writes one or two bytes to out and returns how many.
 inline std::size_t echo(char ch, char *out) {
     const unsigned char c = static_cast<unsigned char>(ch);
@@ -59,4 +62,4 @@ inline std::size_t echo(char ch, char *out) {
     return 1;
 }
 
-} // namespace typed_ahead
+} // namespace canonical

@@ -1,4 +1,4 @@
-// The console on POSIX terminals (Linux, macOS), pipes and files.
+// The device on POSIX terminals (Linux, macOS), pipes and files.
 //
 // Lines come from standard input in the terminal's own canonical mode, with its echo and
 // editing. The closing key comes from the terminal itself (key_mode.cpp); with no terminal
@@ -6,23 +6,23 @@
 // the key is awaited, or on the way to the next prompt, has no echo and would be wiped by the
 // clear: so the key mode lasts up to the read for the next prompt, the output meanwhile is held,
 // and at that read the keys typed ahead are taken first, edited as the terminal would have
-// (typed_ahead.h), and shown after the prompt that takes them; the key mode lasts as long as
+// (common/canonical.h), and shown after the prompt that takes them; the key mode lasts as long as
 // whole lines keep coming ahead of the prompts (a long paste). Output to a terminal is written text
-// by text, as it comes; to anything else it is held in blocks (common/held_output.h, output.cpp).
+// by text, as it comes; to anything else it is held in blocks (the core's console holds it).
 // The signal handlers (signals.cpp) put the terminal back and write the output held on every
 // way out by a signal, and on resume after a stop write the prompt's row again (row.cpp).
 
-#include "core/console.h"
+#include "core/device.h"
 
+#include "common/canonical.h"
 #include "common/charset.h"
-#include "common/failure_line.h"
+#include "common/utf8.h"
 #include "posix/key_bytes.h"
 #include "posix/key_mode.h"
 #include "posix/output.h"
 #include "posix/row.h"
 #include "posix/signals.h"
 #include "posix/terminfo_clear.h"
-#include "posix/typed_ahead.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,22 +78,19 @@ bool input_terminal_gone() {
     return posix::key_mode::terminal() == STDIN_FILENO && tcgetattr(STDIN_FILENO, &t) != 0;
 }
 
-// The input cannot go on: the reason for close() to say. strerror's text is copied, as a later
-// call may write over it.
-void input_failed(int error) {
+// Why the input cannot go on, for close() to say. strerror's text is copied, as a later call may
+// write over it.
+const char *input_failed(int error) {
     static char why[128];
-    if (input_terminal_gone()) {
-        console::fail_input("the terminal has gone");
-        return;
-    }
+    if (input_terminal_gone()) return "the terminal has gone";
     std::strncpy(why, std::strerror(error), sizeof why - 1);
-    console::fail_input(why);
+    return why;
 }
 
-// A read of standard input; 0 at its end or on an error, which is then the input's failure. A
+// A read of standard input; 0 at its end or on an error, whose reason goes to `failure`. A
 // non-blocking standard input (its flag set by whoever shares it) is waited on as a blocking
 // one would be, where `wait`; without, a read that would wait is -1.
-std::ptrdiff_t read_now(char *buf, std::size_t n, bool wait) {
+std::ptrdiff_t read_now(char *buf, std::size_t n, bool wait, const char *&failure) {
     ssize_t r;
     for (;;) {
         r = read(STDIN_FILENO, buf, n);
@@ -107,26 +104,22 @@ std::ptrdiff_t read_now(char *buf, std::size_t n, bool wait) {
         poll(&p, 1, -1);
     }
     // A closed standard input has nothing to give: that is its end, not a failure.
-    if (r < 0 && errno != EBADF) input_failed(errno);
+    if (r < 0 && errno != EBADF) failure = input_failed(errno);
     if (r < 0) return 0;
     // A terminal gone at a prompt is no end of input the user chose.
     if (r == 0) {
-        if (input_terminal_gone()) console::fail_input("the terminal has gone");
+        if (input_terminal_gone()) failure = "the terminal has gone";
         return 0;
     }
     // The terminal's echo of the line moves its cursor as the line does.
-    if (posix::row::kept()) posix::row::follow(buf, static_cast<std::size_t>(r));
+    if (posix::row::rewrites_on_resume()) posix::row::follow(buf, static_cast<std::size_t>(r));
     return r;
 }
 
 // At the read for a prompt, with the key mode still in force: the keys typed meanwhile that are
 // there now are taken, after those taken before and not yet handed over, and edited as the
-// terminal would have edited them. Returns whether the user is still ahead of the dialogue: a
-// whole line (or the end of the input) is typed ahead, or more than the buffer holds. Then the
-// key mode stays, and the console echoes each line after the prompt that takes it: a paste longer
-// than the terminal's input buffer keeps coming, and the terminal would echo what comes of it
-// at once, ahead of the prompts it belongs to. Otherwise the user has been caught up with.
-bool still_ahead() {
+// terminal would have edited them.
+void take_typed_keys() {
     std::memmove(typed, typed + typed_begin, typed_end - typed_begin);
     typed_end -= typed_begin;
     typed_begin = 0;
@@ -139,11 +132,19 @@ bool still_ahead() {
                                          .base() -
                                      typed);
         typed_end += posix::key_mode::take_typed(typed + typed_end, sizeof typed - typed_end);
-        const typed_ahead::Edited e =
-            typed_ahead::edit(typed + from, typed_end - from, posix::key_mode::editing());
+        const canonical::Edited e =
+            canonical::edit(typed + from, typed_end - from, posix::key_mode::editing());
         typed_end = from + e.size;
         typed_ended = e.ended;
     }
+}
+
+// Whether the user is still ahead of the dialogue: a whole line (or the end of the input) is
+// typed ahead, or more than the buffer holds. Then the key mode stays, and the console echoes
+// each line after the prompt that takes it: a paste longer than the terminal's input buffer keeps
+// coming, and the terminal would echo what comes of it at once, ahead of the prompts it belongs
+// to. Otherwise the user has been caught up with.
+bool user_ahead() {
     return typed_ended || typed_end == sizeof typed ||
            std::find(typed, typed + typed_end, '\n') != typed + typed_end;
 }
@@ -156,9 +157,9 @@ std::size_t hand_over_typed(char *buf, std::size_t n) {
     const std::size_t k = std::min(n, static_cast<std::size_t>((lf == end ? end : lf + 1) - begin));
     char echo[2 * sizeof typed];
     std::size_t shown = 0;
-    for (std::size_t i = 0; i < k; ++i) shown += typed_ahead::echo(begin[i], echo + shown);
+    for (std::size_t i = 0; i < k; ++i) shown += canonical::echo(begin[i], echo + shown);
     posix::row::follow(echo, shown);
-    output.write(echo, shown);
+    output->write(echo, shown);
     std::memcpy(buf, begin, k);
     typed_begin += k;
     return k;
@@ -172,21 +173,21 @@ int next_typed(int) {
 // The input typed at the terminal has ended: where its last line has no line feed, the next
 // output starts on a row of its own all the same. Not where the terminal has gone.
 void end_the_line() {
-    if (!line_open || input_failure()) return;
+    if (!line_open) return;
     line_open = false;
     posix::row::follow("\n", 1);
-    output.write("\n", 1);
+    output->write("\n", 1);
 }
 
-// The bytes of read_input: keys typed ahead first, then standard input.
-std::size_t read_some(char *buf, std::size_t n) {
-    if (output.failed()) return 0;
+// The bytes of a read that waits: keys typed ahead first, then standard input.
+std::size_t read_some(char *buf, std::size_t n, const char *&failure) {
     if (typed_at_terminal && posix::key_mode::in_force()) {
         // The output held (the clear, the banner, the prompt, the echo of the keys typed ahead)
         // is written once the keys are taken, and from then on as it comes.
-        if (still_ahead()) {
+        take_typed_keys();
+        if (user_ahead()) {
             const std::size_t k = hand_over_typed(buf, n);
-            output.hold(false);
+            output->hold(false);
             return k;
         }
         // Caught up with: what is typed of the line so far shows after the prompt, and the
@@ -194,50 +195,52 @@ std::size_t read_some(char *buf, std::size_t n) {
         // waits for the prompt types with the terminal's echo and editing.
         const std::size_t k = typed_begin < typed_end ? hand_over_typed(buf, n) : 0;
         posix::key_mode::restore();
-        output.hold(false);
+        output->hold(false);
         if (k) return k;
     }
     if (typed_begin < typed_end) return hand_over_typed(buf, n);
     if (typed_ended) return 0;
-    // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
-    if (!output.before_read(output.holding() && input_would_wait())) return 0;
-    return static_cast<std::size_t>(read_now(buf, n, true));
+    return static_cast<std::size_t>(read_now(buf, n, true, failure));
 }
 
 } // namespace
 
-namespace console {
+namespace device {
 
-void open() {
+Setup open() {
     charset = locale_charset();
     output_terminal = isatty(STDOUT_FILENO);
     if (output_terminal) clear_length = clear_sequence(std::getenv("TERM"), clear_screen);
-    output.open(posix::write_stdout, !output_terminal, posix::signals::take_deferred);
     const int tty = posix::key_mode::open_terminal();
     typed_at_terminal = tty == STDIN_FILENO && output_terminal;
-    posix::row::keep(typed_at_terminal);
+    posix::row::rewrite_on_resume(typed_at_terminal);
+    Setup s;
+    s.write = posix::write_stdout;
+    s.after_write = posix::signals::take_deferred;
+    s.screen = output_terminal;
+    s.charset = charset;
+    s.keyboard = tty >= 0;
+    s.keyboard_gone = "the terminal has gone";
+    return s;
+}
+
+void start(HeldOutput &held) {
+    output = &held;
+    const int tty = posix::key_mode::terminal();
     // The handlers put the terminal back, and write the output held for a file or a pipe.
     if (tty >= 0 || !output_terminal) posix::signals::handle(tty >= 0);
     // What is typed before the first prompt would be echoed above the first clear.
     if (typed_at_terminal) {
         posix::key_mode::enter();
-        output.hold(true);
+        output->hold(true);
     }
 }
 
 void close() {
-    output.flush();
     if (posix::key_mode::in_force()) posix::key_mode::restore();
-    char line[kFailureLine];
-    const std::size_t n =
-        closing_line(output.failed(), output.error() ? std::strerror(output.error()) : nullptr,
-                     posix::key_mode::gone(), "the terminal has gone", line);
-    // Nothing more where standard error cannot be written either.
-    if (n) (void)!::write(STDERR_FILENO, line, n);
 }
 
-bool write(std::string_view text) {
-    if (output.failed()) return false;
+void write(std::string_view text) {
     // UTF-8 goes out as it is; another character set in pieces that never end inside a
     // character.
     while (!text.empty()) {
@@ -246,57 +249,45 @@ bool write(std::string_view text) {
         const char *out = text.data();
         if (charset != Charset::utf8) {
             n = std::min(n, sizeof piece);
-            while (n < text.size() && n > 1 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80)
+            while (n < text.size() && n > 1 && utf8::continues(static_cast<unsigned char>(text[n])))
                 --n;
             out = piece;
         }
         const std::size_t k = out == piece ? transcode(charset, text.substr(0, n), piece) : n;
         if (output_terminal) posix::row::follow(out, k);
-        if (!output.write(out, k)) return false;
+        if (!output->write(out, k)) return;
         text.remove_prefix(n);
     }
-    return true;
-}
-
-bool flush() {
-    return output.flush() && !input_failure();
 }
 
 void clear() {
     if (clear_length == 0) return;
     posix::row::clear();
-    output.write(clear_screen, clear_length);
+    output->write(clear_screen, clear_length);
 }
 
-std::size_t read_input(char *buf, std::size_t n) {
-    const std::size_t k = read_some(buf, n);
+bool input_waits() {
+    // At the terminal the keys typed ahead come first, and the output held goes once they are
+    // taken (read_some).
+    if (typed_at_terminal && posix::key_mode::in_force()) return false;
+    if (typed_begin < typed_end || typed_ended) return false;
+    return output->holding() && input_would_wait();
+}
+
+std::ptrdiff_t read(char *buf, std::size_t n, bool wait, const char *&failure) {
+    if (!wait) {
+        // What is typed ahead at the terminal belongs to the key, which reads the same terminal;
+        // its input ends only when the user says so, at a prompt.
+        if (posix::key_mode::terminal() == STDIN_FILENO || input_would_wait()) return -1;
+        return read_now(buf, n, false, failure);
+    }
+    const std::size_t k = read_some(buf, n, failure);
     if (typed_at_terminal && k > 0) line_open = buf[k - 1] != '\n';
-    if (typed_at_terminal && k == 0) end_the_line();
-    return k;
-}
-
-std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
-    // What is typed ahead at the terminal belongs to the key, which reads the same terminal; its
-    // input ends only when the user says so, at a prompt.
-    if (posix::key_mode::terminal() == STDIN_FILENO) return -1;
-    // A read that cannot wait needs no output made visible before it.
-    if (input_would_wait()) return -1;
-    if (!output.before_read(false)) return 0;
-    return read_now(buf, n, false);
-}
-
-Characters characters() {
-    // The locale's character set, as for the output: a single-byte set, or UTF-8.
-    return charset == Charset::utf8 ? Characters::utf8 : Characters::bytes;
-}
-
-bool has_keyboard() {
-    return posix::key_mode::terminal() >= 0;
+    if (typed_at_terminal && k == 0 && !failure) end_the_line();
+    return static_cast<std::ptrdiff_t>(k);
 }
 
 int read_key(std::string_view again) {
-    // The menu is on the screen before the wait, or there is no point in waiting.
-    if (!output.before_read(true)) return -1;
     if (output_terminal) {
         char text[256];
         const std::string_view shown = again.substr(0, sizeof text);
@@ -305,19 +296,29 @@ int read_key(std::string_view again) {
         posix::row::keep_for_the_key(text, n);
     }
     // Where the lines are typed here, the key mode lasts to the next prompt's read.
+    const bool utf8 = charset == Charset::utf8;
     int key;
     if (typed_begin < typed_end) {
         // Typed ahead after the last line taken: the key, as it would be from the terminal.
         posix::key_mode::enter();
         key = next_typed(0);
-        key_bytes::take_rest(key, next_typed);
+        key_bytes::take_rest(key, utf8, next_typed);
     } else {
-        key = posix::key_mode::read_key(typed_at_terminal);
+        key = posix::key_mode::read_key(typed_at_terminal, utf8);
     }
-    if (typed_at_terminal) output.hold(true);
+    if (typed_at_terminal) output->hold(true);
     return key;
+}
+
+const char *reason(int error) {
+    return std::strerror(error);
+}
+
+void write_error(const char *line, std::size_t n) {
+    // Nothing more where standard error cannot be written either.
+    (void)!::write(STDERR_FILENO, line, n);
 }
 
 void equation(double, double, double, double, int, double, double) {}
 
-} // namespace console
+} // namespace device
