@@ -100,6 +100,24 @@ if [ "$status" -ne 1 ] || ! grep -qx 'secondogrado: cannot write the output: .*'
 fi
 echo "secondogrado.exe >/dev/full: status 1, $errors"
 
+# Input that cannot be read is no end of input, as on Linux: status 1 and one line saying why,
+# after the output so far (a directory; a descriptor open for writing only).
+: >build-ci/win/write-only.txt
+for input in dir write-only; do
+  status=0
+  if [ $input = dir ]; then
+    errors=$("$wine" "$exe" </tmp 2>&1 >/dev/null) || status=$?
+  else
+    errors=$("$wine" "$exe" 0>>build-ci/win/write-only.txt 2>&1 >/dev/null) || status=$?
+  fi
+  if [ "$status" -ne 1 ] || ! grep -qx 'secondogrado: cannot read the input: .*' <<<"$errors" ||
+    [ "$(wc -l <<<"$errors")" -ne 1 ]; then
+    echo "secondogrado.exe with a $input as standard input: status $status, standard error: $errors"
+    exit 1
+  fi
+  echo "secondogrado.exe with a $input as standard input: status 1, $errors"
+done
+
 # The screen: native tests that start the .exe under wine on a pseudo-terminal.
 configure win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSECONDOGRADO_WINDOWS_EXE="$exe" \
   -DSECONDOGRADO_WINEPREFIX="$WINEPREFIX"

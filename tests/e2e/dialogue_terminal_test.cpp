@@ -198,6 +198,27 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherKey{"Euro", "€"}, OtherKey{"Emoji", "\U0001F600"}),
     [](const auto &test) { return test.param.name; });
 
+// In a single-byte character set a byte is a key of its own: è (0xE8 in ISO-8859-1, on every
+// Italian keyboard) ends the program at once, and what is typed right after it, in the same
+// write, is left whole for the shell, where a reader waiting for UTF-8 would take some of it.
+TEST(OtherKeyEnds, OneByteKeyInASingleByteSet) {
+    Screen s({"sh", "-c",
+              "\"$0\"; echo \"status=$?\"; IFS= read -r rest; printf 'rest=[%s]\\n' \"$rest\"",
+              prog},
+             {{"LANG", "it_IT.ISO-8859-1"}});
+    for (const auto &[row, prompt, keys] :
+         {std::tuple(5, "a:", "1" + enter), std::tuple(6, "b:", "-3" + enter),
+          std::tuple(7, "c:", "2" + enter)})
+        ASSERT_TRUE(answer(s, row, prompt, keys));
+    ASSERT_TRUE(s.wait_row(14, worked[13])) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
+    s.type("\xe8" "END" + enter);
+    ASSERT_TRUE(s.wait_text("rest=")) << s.dump();
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_EQ(s.row(15), "status=0") << s.dump();
+    EXPECT_EQ(s.row(16), "rest=[END]") << s.dump();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The terminal's settings: changed only while the key is awaited, restored on every way out.
 
