@@ -14,11 +14,21 @@ namespace canonical {
 
 // The characters that edit a line, as the console's settings name them; 0 is none.
 struct Editing {
-    unsigned char erase = 0; // the character before it goes
-    unsigned char kill = 0;  // the line so far goes
-    unsigned char eof = 0;   // at the start of a line, the end of the input
-    bool utf8 = false;       // erase takes a whole UTF-8 character
+    unsigned char erase = 0;  // the character before it goes
+    unsigned char kill = 0;   // the line so far goes
+    unsigned char werase = 0; // the word before it goes, and the blanks after that word
+    unsigned char eof = 0;    // at the start of a line, the end of the input
+    bool utf8 = false;        // erase takes a whole UTF-8 character
 };
+
+// What is left to edit in a line of the Windows or DOS console, which has edited it itself: only
+// its Ctrl-Z, which it keeps where it was typed.
+inline Editing ctrl_z_only(bool utf8) {
+    Editing e;
+    e.eof = 0x1a;
+    e.utf8 = utf8;
+    return e;
+}
 
 struct Edited {
     std::size_t size; // of the text kept, at the start of the buffer
@@ -38,6 +48,9 @@ inline Edited edit(char *text, std::size_t n, const Editing &e) {
             kept = e.utf8 ? utf8::character_start(text, line_start, kept) : kept - 1;
         } else if (ch != 0 && ch == e.kill) {
             kept = line_start;
+        } else if (ch != 0 && ch == e.werase) {
+            while (kept > line_start && (text[kept - 1] == ' ' || text[kept - 1] == '\t')) --kept;
+            while (kept > line_start && text[kept - 1] != ' ' && text[kept - 1] != '\t') --kept;
         } else if (ch != 0 && ch == e.eof) {
             if (kept == line_start) return {kept, true};
             line_start = kept;

@@ -76,7 +76,7 @@ bool next_console_line() {
     if (input_ended) return false;
     const long got = dos::read(dos::kStdin, line, chunk(sizeof line));
     const canonical::Edited e = canonical::edit(line, got > 0 ? static_cast<std::size_t>(got) : 0,
-                                                canonical::Editing{0, 0, 0x1a, false});
+                                                canonical::ctrl_z_only(false));
     std::size_t end = e.size;
     input_ended = got <= 0 || e.ended;
     if (end == 0) return false;

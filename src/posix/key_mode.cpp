@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -129,7 +130,11 @@ canonical::Editing editing() {
     canonical::Editing e;
     e.erase = saved.c_cc[VERASE];
     e.kill = saved.c_cc[VKILL];
+    e.werase = saved.c_cc[VWERASE];
     e.eof = saved.c_cc[VEOF];
+    // A character the terminal has switched off is none here either.
+    for (unsigned char *c : {&e.erase, &e.kill, &e.werase, &e.eof})
+        if (*c == static_cast<unsigned char>(_POSIX_VDISABLE)) *c = 0;
 #ifdef IUTF8
     e.utf8 = (saved.c_iflag & IUTF8) != 0;
 #endif

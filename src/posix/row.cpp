@@ -44,6 +44,10 @@ void follow(const char *p, std::size_t n) {
     row_length += n;
 }
 
+std::string_view current() {
+    return {text, row_length};
+}
+
 void clear() {
     row_length = 0;
 }

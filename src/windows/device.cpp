@@ -98,9 +98,8 @@ void read_console(const char *&failure) {
     input_rest.resize(n * 3);
     const int b = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(n), input_rest.data(),
                                       static_cast<int>(input_rest.size()), nullptr, nullptr);
-    const canonical::Edited e =
-        canonical::edit(input_rest.data(), b > 0 ? static_cast<std::size_t>(b) : 0,
-                        canonical::Editing{0, 0, 0x1a, true});
+    const canonical::Edited e = canonical::edit(
+        input_rest.data(), b > 0 ? static_cast<std::size_t>(b) : 0, canonical::ctrl_z_only(true));
     input_rest.resize(e.size);
     console_ended = e.ended;
 }

@@ -20,7 +20,7 @@ void PrintTo(const Case &c, std::ostream *os) {
 }
 
 // The usual settings: Backspace sends DEL, Ctrl-U kills, Ctrl-D ends.
-const canonical::Editing usual{0x7f, 0x15, 0x04, true};
+const canonical::Editing usual{0x7f, 0x15, 0x17, 0x04, true};
 
 class CanonicalEdit : public ::testing::TestWithParam<Case> {};
 
@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"EraseAWholeUtf8Character", "1\xc2\xb0\x7f", "1", false},
                       Case{"EraseOneByteWithoutUtf8", "1\xc2\xb0\x7f", "1\xc2", false, false},
                       Case{"KillTheLine", "1\n77\x15-3\n", "1\n-3\n", false},
+                      Case{"EraseTheWordBefore", "1 23 \x17-3\n", "1 -3\n", false},
+                      Case{"EraseTheWordStopsAtTheLineStart", "1\n23\x17\x17-3", "1\n-3", false},
                       Case{"EndOfInputAtALineStart",
                            "1\n\x04"
                            "2\n",
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The Windows and DOS consoles hand over a line with Ctrl-Z where it was typed, and edit
 // nothing else: before the Enter, Ctrl-Z within a line is a hand-over, at its start the end.
 TEST(CanonicalEdit, CtrlZInAConsoleLine) {
-    const canonical::Editing console{0, 0, 0x1a, true};
+    const canonical::Editing console = canonical::ctrl_z_only(true);
     const struct {
         std::string line, kept;
         bool ended;
