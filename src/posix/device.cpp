@@ -16,6 +16,7 @@
 
 #include "common/canonical.h"
 #include "common/charset.h"
+#include "common/line_editor.h"
 #include "common/utf8.h"
 #include "posix/key_bytes.h"
 #include "posix/key_mode.h"
@@ -30,8 +31,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,6 +55,17 @@ bool typed_ended = false;
 // The line typed at the terminal and handed over last has no line feed yet, so the cursor is
 // still on its row: a line ended by the end of input (Ctrl-D within it) gets one.
 bool line_open = false;
+
+// Where the lines are typed at a terminal that can move its cursor (one with a terminfo entry,
+// so not TERM=dumb), the program edits the line itself (common/line_editor.h): the key mode lasts
+// the whole run, and the editor echoes what is typed after the prompt that takes it. Elsewhere
+// the terminal's own canonical mode edits it.
+bool editing = false;
+std::optional<LineEditor> editor;
+// The line the editor handed over last, and how much of it the entries have taken.
+char edited[LineEditor::kLongestLine + 1];
+std::size_t edited_begin = 0, edited_end = 0;
+bool edited_ended = false; // the input has ended at a prompt (Ctrl-D at an empty line)
 
 Charset locale_charset() {
     // The locale decides only how ° and ² are written; numbers never depend on it.
@@ -203,6 +217,98 @@ std::size_t read_some(char *buf, std::size_t n, const char *&failure) {
     return static_cast<std::size_t>(read_now(buf, n, true, failure));
 }
 
+// The terminal's own editing characters, which the editor honours besides its own keys.
+LineEditor::Keys editing_keys() {
+    const canonical::Editing e = posix::key_mode::editing();
+    LineEditor::Keys k;
+    k.erase = e.erase;
+    k.kill = e.kill;
+    k.werase = e.werase;
+    k.eof = e.eof;
+    return k;
+}
+
+// The terminal's width, taken afresh: the window may have been resized since.
+int columns() {
+    winsize w{};
+    return ioctl(posix::key_mode::terminal(), TIOCGWINSZ, &w) == 0 ? w.ws_col : 0;
+}
+
+void show(std::string_view echo) {
+    output->write(echo.data(), echo.size());
+}
+
+// Waits for keys, into typed, where none are left there; draws the line again where the window
+// was resized or the program resumed meanwhile. False where the terminal has gone.
+bool wait_for_keys() {
+    pollfd p[2] = {{posix::key_mode::terminal(), POLLIN, 0},
+                   {posix::signals::wake_descriptor(), POLLIN, 0}};
+    // The rest of an escape sequence comes at once; where it does not, Escape was alone.
+    const int r = poll(p, p[1].fd >= 0 ? 2 : 1, editor->awaiting_rest() ? key_bytes::kAfterEscape : -1);
+    const posix::signals::Wakes w = posix::signals::take_wakes();
+    if (w.resized) editor->resize(columns());
+    if (w.resized) show(editor->output());
+    // After a stop the shell has written its lines below the prompt's: a fresh row for both.
+    if (w.resumed) editor->resume(false);
+    if (w.resumed) show(editor->output());
+    if (r == 0) {
+        editor->pause();
+        show(editor->output());
+    }
+    if (r <= 0 || !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
+    const ssize_t got = ::read(p[0].fd, typed, sizeof typed);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (got <= 0) return false;
+    typed_begin = 0;
+    typed_end = static_cast<std::size_t>(got);
+    return true;
+}
+
+// The next line typed at the prompt, as the editor hands it over, into `edited`. False at the
+// end of the input, or where the terminal has gone (then `failure` says so).
+bool edit_line(const char *&failure) {
+    editor->start(posix::row::current(), columns());
+    // The clear, the banner and the prompt, held since the key, show now, and the echo as it comes.
+    output->hold(false);
+    for (;;) {
+        if (typed_begin == typed_end && !wait_for_keys()) {
+            failure = "the terminal has gone";
+            return false;
+        }
+        const LineEditor::Fed fed =
+            editor->feed(std::string_view(typed + typed_begin, typed_end - typed_begin));
+        typed_begin += fed.taken;
+        show(editor->output());
+        if (fed.outcome == LineEditor::Outcome::editing) continue;
+        if (fed.outcome == LineEditor::Outcome::end_of_input) {
+            edited_ended = true;
+            return false;
+        }
+        const std::string_view line = editor->line();
+        std::memcpy(edited, line.data(), line.size());
+        edited_begin = 0;
+        edited_end = line.size();
+        // After Enter the cursor is at the start of the next row; after Ctrl-D it stays where the
+        // line ends, on the prompt's row.
+        if (fed.outcome == LineEditor::Outcome::line) {
+            edited[edited_end++] = '\n';
+            posix::row::follow("\n", 1);
+        } else {
+            posix::row::follow(line.data(), line.size());
+        }
+        return true;
+    }
+}
+
+// The bytes of a read that waits, where the program edits the line.
+std::size_t read_edited(char *buf, std::size_t n, const char *&failure) {
+    if (edited_begin == edited_end && (edited_ended || !edit_line(failure))) return 0;
+    const std::size_t k = std::min(n, edited_end - edited_begin);
+    std::memcpy(buf, edited + edited_begin, k);
+    edited_begin += k;
+    return k;
+}
+
 } // namespace
 
 namespace device {
@@ -213,7 +319,10 @@ Setup open() {
     if (output_terminal) clear_length = clear_sequence(std::getenv("TERM"), clear_screen);
     const int tty = posix::key_mode::open_terminal();
     typed_at_terminal = tty == STDIN_FILENO && output_terminal;
-    posix::row::rewrite_on_resume(typed_at_terminal);
+    editing = typed_at_terminal && clear_length > 0;
+    // The prompt's row is written again on resume where the terminal edits the line; the editor
+    // draws it again itself.
+    posix::row::rewrite_on_resume(typed_at_terminal && !editing);
     Setup s;
     s.write = posix::write_stdout;
     s.after_write = posix::signals::take_deferred;
@@ -234,6 +343,7 @@ void start(HeldOutput &held) {
         posix::key_mode::enter();
         output->hold(true);
     }
+    if (editing) editor.emplace(charset == Charset::utf8, editing_keys());
 }
 
 void close() {
@@ -281,7 +391,7 @@ std::ptrdiff_t read(char *buf, std::size_t n, bool wait, const char *&failure) {
         if (posix::key_mode::terminal() == STDIN_FILENO || input_would_wait()) return -1;
         return read_now(buf, n, false, failure);
     }
-    const std::size_t k = read_some(buf, n, failure);
+    const std::size_t k = editing ? read_edited(buf, n, failure) : read_some(buf, n, failure);
     if (typed_at_terminal && k > 0) line_open = buf[k - 1] != '\n';
     if (typed_at_terminal && k == 0 && !failure) end_the_line();
     return static_cast<std::ptrdiff_t>(k);
