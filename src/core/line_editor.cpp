@@ -160,11 +160,8 @@ LineEditor::Outcome LineEditor::ground(unsigned char ch) {
         if (ch >= 0xa0 || ch < 0x80) insert(&c, 1);
     } else if (ch < 0x80) {
         insert(&c, 1);
-    } else if (ch >= 0xc2 && ch <= 0xf4) {
-        pending_[0] = c;
-        pending_size_ = 1;
-        left_ = ch >= 0xf0 ? 3 : ch >= 0xe0 ? 2 : 1;
-        state_ = State::utf8;
+    } else {
+        begin_utf8(ch);
     }
     return Outcome::editing;
 }
@@ -209,11 +206,9 @@ bool LineEditor::escape(unsigned char ch) {
         first_ = 0;
     } else if (ch == 0x1b) {
         alt_ = true; // Escape, then a key's sequence: Alt with that key
-    } else if (characters_ == console::Characters::utf8 && ch >= 0xc2 && ch <= 0xf4) {
+    } else if (characters_ == console::Characters::utf8 && ch >= 0x80) {
         alt_ = true; // Alt with a character, whose other bytes are taken with it
-        pending_size_ = 1;
-        left_ = ch >= 0xf0 ? 3 : ch >= 0xe0 ? 2 : 1;
-        state_ = State::utf8;
+        begin_utf8(ch);
     } else {
         state_ = State::ground; // Alt with a key of one byte
     }
@@ -251,6 +246,16 @@ bool LineEditor::sequence(unsigned char ch) {
         return false;
     }
     return true;
+}
+
+// A UTF-8 character's lead byte; any other byte from 0x80 is none and is ignored.
+void LineEditor::begin_utf8(unsigned char ch) {
+    state_ = State::ground;
+    if (ch < 0xc2 || ch > 0xf4) return;
+    pending_[0] = static_cast<char>(ch);
+    pending_size_ = 1;
+    left_ = ch >= 0xf0 ? 3 : ch >= 0xe0 ? 2 : 1;
+    state_ = State::utf8;
 }
 
 bool LineEditor::utf8(unsigned char ch) {

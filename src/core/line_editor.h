@@ -112,6 +112,7 @@ class LineEditor {
     bool is_key(unsigned char ch) const;
     bool escape(unsigned char ch);
     bool sequence(unsigned char ch);
+    void begin_utf8(unsigned char ch);
     bool utf8(unsigned char ch);
     void key(Key k);
     static Key csi_key(int first, bool plain, unsigned char final);
