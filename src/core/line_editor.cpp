@@ -267,29 +267,21 @@ bool LineEditor::utf8(unsigned char ch) {
     return true;
 }
 
+// The editing key a sequence is, from its final byte, or from its number where that is '~'
+// (the VT220's and rxvt's Home, Delete and End). Modifiers (ESC [ 1 ; 5 D) change nothing.
 LineEditor::Key LineEditor::csi_key(int first, bool plain, unsigned char final) {
     if (!plain) return Key::none;
-    switch (final) {
-    case 'A':
-        return Key::up;
-    case 'B':
-        return Key::down;
-    case 'C':
-        return Key::right;
-    case 'D':
-        return Key::left;
-    case 'H':
-        return Key::home;
-    case 'F':
-        return Key::end;
-    case '~':
+    if (final == '~') {
         return first == 1 || first == 7   ? Key::home
                : first == 4 || first == 8 ? Key::end
                : first == 3               ? Key::del
                                           : Key::none;
-    default:
-        return Key::none;
     }
+    constexpr char kFinals[] = "ABCDHF";
+    constexpr Key kKeys[] = {Key::up, Key::down, Key::right, Key::left, Key::home, Key::end};
+    for (std::size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i)
+        if (final == kFinals[i]) return kKeys[i];
+    return Key::none;
 }
 
 void LineEditor::key(Key k) {

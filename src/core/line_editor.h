@@ -1,6 +1,7 @@
 // The editing of a line typed at a terminal: the terminal's bytes in, the line and the bytes that
 // show it on the screen out. No input, no output, no clock of its own; whoever drives it reads
-// the terminal (with its echo and canonical mode off) and writes what it is given.
+// the terminal with its echo and canonical mode off (its signal characters still its own) and
+// writes what it is given.
 //
 //   LineEditor editor(console::Characters::utf8, keys_from_termios);
 //   write(prompt);
@@ -50,8 +51,9 @@ class LineEditor {
     static constexpr std::size_t kHistoryLines = 100;
     static constexpr std::size_t kHistoryBytes = 16384;
 
-    // The terminal's own editing characters (its c_cc VERASE, VKILL, VWERASE, VEOF), 0 for none.
-    // DEL, BS, Ctrl-U, Ctrl-W and Ctrl-D keep their meaning besides.
+    // The terminal's own editing characters (its c_cc VERASE, VKILL, VWERASE, VEOF), 0 for none
+    // (where the terminal has _POSIX_VDISABLE). DEL, BS, Ctrl-U, Ctrl-W and Ctrl-D keep their
+    // meaning besides.
     struct Keys {
         unsigned char erase = 0x7f;
         unsigned char kill = 0x15;
