@@ -12,6 +12,8 @@
 //   fake/       the tests' console over a byte string (fake/console.h)
 #pragma once
 
+#include "common/charset.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -56,7 +58,7 @@ std::ptrdiff_t read_input_ready(char *buf, std::size_t n);
 
 // How the console's character set writes a character in its input: each in one byte (code
 // pages, DOS), or as UTF-8, one to four bytes.
-enum class Characters { bytes, utf8 };
+using Characters = ::Characters;
 Characters characters();
 
 // True where the closing key comes from a keyboard of its own, apart from standard input.

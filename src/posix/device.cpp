@@ -31,8 +31,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <langinfo.h>
+#include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -244,7 +244,8 @@ bool wait_for_keys() {
     pollfd p[2] = {{posix::key_mode::terminal(), POLLIN, 0},
                    {posix::signals::wake_descriptor(), POLLIN, 0}};
     // The rest of an escape sequence comes at once; where it does not, Escape was alone.
-    const int r = poll(p, p[1].fd >= 0 ? 2 : 1, editor->awaiting_rest() ? key_bytes::kAfterEscape : -1);
+    const int r =
+        poll(p, p[1].fd >= 0 ? 2 : 1, editor->awaiting_rest() ? key_bytes::kAfterEscape : -1);
     const posix::signals::Wakes w = posix::signals::take_wakes();
     if (w.resized) editor->resize(columns());
     if (w.resized) show(editor->output());
@@ -268,6 +269,8 @@ bool wait_for_keys() {
 // end of the input, or where the terminal has gone (then `failure` says so).
 bool edit_line(const char *&failure) {
     editor->start(posix::row::current(), columns());
+    // A stop or a resize before this prompt is no concern of its line: the prompt comes after.
+    posix::signals::take_wakes();
     // The clear, the banner and the prompt, held since the key, show now, and the echo as it comes.
     output->hold(false);
     for (;;) {
@@ -343,7 +346,9 @@ void start(HeldOutput &held) {
         posix::key_mode::enter();
         output->hold(true);
     }
-    if (editing) editor.emplace(charset == Charset::utf8, editing_keys());
+    if (editing)
+        editor.emplace(charset == Charset::utf8 ? Characters::utf8 : Characters::bytes,
+                       editing_keys());
 }
 
 void close() {

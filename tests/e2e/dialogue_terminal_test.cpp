@@ -451,7 +451,10 @@ TEST(TypedAhead, PasteOfManyTimesTheInputBuffer) {
         d_pos + "\r\ns1=1.000000\r\ns2=2.000000\r\n\r\n" + menu1 + "\r\n" + menu2 + "\r\n";
     auto screens = [&] {
         std::vector<std::string> all;
-        const std::string out = s.output();
+        // The editor ends each line with CR LF, which the terminal writes as CR CR LF: the same
+        // screen.
+        std::string out = s.output();
+        for (std::size_t at; (at = out.find("\r\r\n")) != std::string::npos;) out.erase(at, 1);
         for (std::size_t at = out.find(clear); at != std::string::npos;) {
             const std::size_t next = out.find(clear, at + 1);
             all.push_back(out.substr(at + clear.size(), next - at - clear.size()));

@@ -114,15 +114,16 @@ INSTANTIATE_TEST_SUITE_P(Paste, Pasted, ::testing::Values(false, true),
 
 // A line longer than the row wraps as the terminal wraps it, and is edited across its rows.
 TEST(LongLine, WrapsAndEditsAcrossRows) {
-    Screen s({prog}, {}, 25, 20);
-    const std::string digits = "1234567890123456789012345"; // 27 columns with the prompt
+    Screen s({prog}, {}, 25, 50);
+    std::string digits; // 57 columns with the prompt
+    for (int i = 1; i <= 55; ++i) digits += static_cast<char>('0' + i % 10);
     ASSERT_TRUE(answer(s, 5, "a:", digits));
     ASSERT_TRUE(s.wait_cursor(6, 8)) << s.dump();
-    EXPECT_EQ(s.row(5), "a:" + digits.substr(0, 18)) << s.dump();
-    EXPECT_EQ(s.row(6), digits.substr(18)) << s.dump();
+    EXPECT_EQ(s.row(5), "a:" + digits.substr(0, 48)) << s.dump();
+    EXPECT_EQ(s.row(6), digits.substr(48)) << s.dump();
     s.type(home + "9");
     ASSERT_TRUE(s.wait_row(6, "89012345")) << s.dump();
-    EXPECT_EQ(s.row(5), "a:9" + digits.substr(0, 17)) << s.dump();
+    EXPECT_EQ(s.row(5), "a:9" + digits.substr(0, 47)) << s.dump();
     EXPECT_EQ(s.cursor(), std::make_pair(5, 4)) << s.dump();
     s.type(std::string("\x05") + key::ctrl_u);
     ASSERT_TRUE(s.wait_row(5, "a:") && s.wait_row(6, "")) << s.dump();
@@ -142,7 +143,7 @@ TEST(Resize, LineDrawnAgain) {
     s.type("9");
     ASSERT_TRUE(s.wait_row(5, "a:12934")) << s.dump();
     EXPECT_EQ(s.cursor(), std::make_pair(5, 6)) << s.dump();
-    s.type(std::string(key::ctrl_u) + "1" + enter + "-3" + enter + "2" + enter);
+    s.type("\x05" + std::string(key::ctrl_u) + "1" + enter + "-3" + enter + "2" + enter);
     ASSERT_TRUE(s.wait_row(8, "d=1.000000")) << s.dump();
     s.type(key::escape);
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
