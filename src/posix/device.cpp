@@ -412,15 +412,15 @@ int read_key(std::string_view again) {
     }
     // Where the lines are typed here, the key mode lasts to the next prompt's read.
     const bool utf8 = charset == Charset::utf8;
-    int key;
-    if (typed_begin < typed_end) {
-        // Typed ahead after the last line taken: the key, as it would be from the terminal.
+    // Typed ahead after the last line taken: the key, as it would be from the terminal.
+    int key = -1;
+    char bytes[8];
+    while (key < 0 && typed_begin < typed_end) {
         posix::key_mode::enter();
         key = next_typed(0);
-        key_bytes::take_rest(key, utf8, next_typed);
-    } else {
-        key = posix::key_mode::read_key(typed_at_terminal, utf8);
+        if (!key_bytes::take_key(key, utf8, next_typed, bytes)) key = -1;
     }
+    if (key < 0) key = posix::key_mode::read_key(typed_at_terminal, utf8);
     if (typed_at_terminal) output->hold(true);
     return key;
 }

@@ -107,8 +107,10 @@ void enter() {
 int read_key(bool stay, bool utf8) {
     enter();
     awaiting = 1;
-    const int key = byte_within(-1);
-    if (key >= 0) key_bytes::take_rest(key, utf8, byte_within);
+    int key;
+    char bytes[8];
+    do key = byte_within(-1);
+    while (key >= 0 && !key_bytes::take_key(key, utf8, byte_within, bytes));
     awaiting = 0;
     if (!stay) restore();
     return key;

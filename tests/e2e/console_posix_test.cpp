@@ -114,8 +114,9 @@ TEST_P(TerminalGone, ExitStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Waiting, TerminalGone,
+    // At the prompt the program edits the line itself, in the key mode.
     ::testing::Values(Gone{"AtThePromptForA", "",
-                           [](Screen &s) { return s.wait_cursor(5, 3) && s.wait_line_mode(); }},
+                           [](Screen &s) { return s.wait_cursor(5, 3) && s.wait_key_mode(); }},
                       Gone{"ForTheKey", "1" + enter + "-3" + enter + "2" + enter,
                            [](Screen &s) { return s.wait_row(14, menu2) && s.wait_key_mode(); }}),
     [](const auto &test) { return test.param.name; });

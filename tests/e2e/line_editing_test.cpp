@@ -150,3 +150,20 @@ TEST(Resize, LineDrawnAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// Where the terminal cannot move its cursor (TERM=dumb, no terminfo entry) its own line input
+// edits the line, as it always has: the terminal is in its line mode at the prompt.
+TEST(DumbTerminal, ItsOwnLineEditing) {
+    Screen s({prog}, {{"TERM", "dumb"}});
+    ASSERT_TRUE(s.wait_text("a:")) << s.dump();
+    ASSERT_TRUE(s.wait_line_mode()) << s.dump();
+    s.type("1" + enter + "-3" + enter + "2" + enter);
+    ASSERT_TRUE(s.wait_text("s2=2.000000")) << s.dump();
+    ASSERT_TRUE(s.wait_key_mode()) << s.dump();
+    s.type(key::escape);
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+}
+
+} // namespace

@@ -46,6 +46,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Key{"FourByteCharacter", "\xf0\x9f\x98\x80x", 4},
                       Key{"SequenceCutShort", "\x1b[1;", 4}));
 
+// The marks of a bracketed paste are no key: the key is what follows them.
+TEST(KeyBytes, PasteMarksAreNoKey) {
+    for (const std::string &bytes : {std::string("\x1b[200~"), std::string("\x1b[201~")}) {
+        std::size_t at = 1;
+        char kept[8];
+        EXPECT_FALSE(key_bytes::take_key(
+            0x1b, true,
+            [&](int) { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : -1; },
+            kept))
+            << bytes.substr(1);
+        EXPECT_EQ(at, bytes.size());
+    }
+    const std::string f5 = "\x1b[15~";
+    std::size_t at = 1;
+    char kept[8];
+    EXPECT_TRUE(key_bytes::take_key(
+        0x1b, true, [&](int) { return at < f5.size() ? static_cast<unsigned char>(f5[at++]) : -1; },
+        kept));
+}
+
 TEST(KeyBytes, EscapeAloneWaitsOnlyBriefly) {
     // Nothing follows: one short wait for a continuation, then Escape is the whole key.
     int waits = 0, longest = 0;
