@@ -1,32 +1,12 @@
 #include "common/line_editor.h"
 
+#include "common/utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-bool continuation(unsigned char ch) {
-    return (ch & 0xc0) == 0x80;
-}
-
-// The code point of the UTF-8 character text[0, n), whose lead byte says n; 0xfffd where it is
-// malformed, too long for its value, a surrogate or beyond Unicode.
-std::uint32_t decode(const char *text, std::size_t n) {
-    const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return lead;
-    const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
-    if (n != length) return 0xfffd;
-    std::uint32_t cp = lead & (0x7fu >> length);
-    for (std::size_t i = 1; i < n; ++i) {
-        if (!continuation(byte(i))) return 0xfffd;
-        cp = (cp << 6) | (byte(i) & 0x3fu);
-    }
-    const std::uint32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
-    if (cp < least || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return 0xfffd;
-    return cp;
-}
 
 struct Range {
     std::uint32_t first, last;
@@ -74,7 +54,7 @@ LineEditor::LineEditor(Characters characters, Keys keys) : characters_(character
 void LineEditor::start(std::string_view prompt, int width) {
     std::size_t n = std::min(prompt.size(), kLongestPrompt);
     while (characters_ == Characters::utf8 && n > 0 && n < prompt.size() &&
-           continuation(static_cast<unsigned char>(prompt[n])))
+           utf8::continues(static_cast<unsigned char>(prompt[n])))
         --n;
     prompt.copy(prompt_, n);
     prompt_size_ = n;
@@ -253,12 +233,12 @@ void LineEditor::begin_utf8(unsigned char ch) {
     if (ch < 0xc2 || ch > 0xf4) return;
     pending_[0] = static_cast<char>(ch);
     pending_size_ = 1;
-    left_ = ch >= 0xf0 ? 3 : ch >= 0xe0 ? 2 : 1;
+    left_ = static_cast<int>(utf8::announced(ch)) - 1;
     state_ = State::utf8;
 }
 
 bool LineEditor::utf8(unsigned char ch) {
-    if (!continuation(ch)) return false;
+    if (!utf8::continues(ch)) return false;
     pending_[pending_size_++] = static_cast<char>(ch);
     if (--left_ > 0) return true;
     state_ = State::ground;
@@ -315,7 +295,7 @@ void LineEditor::key(Key k) {
 // after it (an accent typed after its letter): the cursor moves over it whole and it goes whole.
 
 void LineEditor::insert(const char *bytes, std::size_t n) {
-    const int width = characters_ == Characters::utf8 ? width_of(decode(bytes, n)) : 1;
+    const int width = characters_ == Characters::utf8 ? width_of(utf8::code_point(bytes, n)) : 1;
     if (width < 0 || (width == 0 && cursor_ == 0) || size_ + n > kLongestLine) return;
     std::memmove(line_ + cursor_ + n, line_ + cursor_, size_ - cursor_);
     std::memcpy(line_ + cursor_, bytes, n);
@@ -399,16 +379,12 @@ std::string_view LineEditor::remembered(std::size_t back) const {
 // Characters and their places on the screen.
 
 std::size_t LineEditor::char_size(const char *text, std::size_t n, std::size_t i) const {
-    std::size_t end = i + 1;
-    if (characters_ == Characters::utf8) {
-        while (end < n && end - i < 4 && continuation(static_cast<unsigned char>(text[end]))) ++end;
-    }
-    return end - i;
+    return characters_ == Characters::utf8 ? utf8::character_size(text + i, n - i) : 1;
 }
 
 int LineEditor::char_width(const char *text, std::size_t n, std::size_t i) const {
     if (characters_ == Characters::bytes) return 1;
-    return std::max(width_of(decode(text + i, char_size(text, n, i))), 0);
+    return std::max(width_of(utf8::code_point(text + i, char_size(text, n, i))), 0);
 }
 
 std::size_t LineEditor::cluster_end(std::size_t i) const {
@@ -429,7 +405,7 @@ std::size_t LineEditor::cluster_start(std::size_t i) const {
 bool LineEditor::cluster_boundary(const char *text, std::size_t n, std::size_t i) const {
     if (i >= n) return true;
     if (characters_ == Characters::bytes) return true;
-    return !continuation(static_cast<unsigned char>(text[i])) && char_width(text, n, i) != 0;
+    return !utf8::continues(static_cast<unsigned char>(text[i])) && char_width(text, n, i) != 0;
 }
 
 // Where the cursor is after text[0, n), from s: the terminal wraps a character that would pass

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace utf8 {
 
@@ -43,6 +44,23 @@ inline std::size_t character_start(const char *text, std::size_t begin, std::siz
     // Only a lead that reaches exactly to `end` starts that character; else the last byte alone.
     if (at + character_size(text + at, end - at) == end) return at;
     return end > begin ? end - 1 : begin;
+}
+
+// The code point of the character text[0, n) (as character_size takes it); U+FFFD where it is
+// malformed, cut short, longer than its value needs, a surrogate or beyond Unicode.
+inline std::uint32_t code_point(const char *text, std::size_t n) {
+    const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (n == 0) return 0xfffd;
+    if (byte(0) < 0x80) return byte(0);
+    if (n != announced(byte(0))) return 0xfffd;
+    std::uint32_t cp = byte(0) & (0x7fu >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!continues(byte(i))) return 0xfffd;
+        cp = (cp << 6) | (byte(i) & 0x3fu);
+    }
+    const std::uint32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+    if (cp < least || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return 0xfffd;
+    return cp;
 }
 
 } // namespace utf8

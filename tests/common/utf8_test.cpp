@@ -68,4 +68,22 @@ TEST(Utf8, CharacterStartNeverBeforeTheLineStart) {
     EXPECT_EQ(utf8::character_start(text.data(), 0, 2), 0u);
 }
 
+TEST(Utf8, CodePoints) {
+    const struct {
+        std::string text;
+        std::uint32_t cp;
+    } cases[] = {
+        {"1", 0x31},
+        {"\xc3\xa8", 0xe8},
+        {"\xe2\x82\xac", 0x20ac},
+        {"\xf0\x9f\x98\x80", 0x1f600},
+        {"\xc0\xaf", 0xfffd},         // an overlong '/'
+        {"\xe0\x80\xaf", 0xfffd},     // the same in three bytes
+        {"\xed\xa0\x80", 0xfffd},     // a surrogate
+        {"\xf4\x90\x80\x80", 0xfffd}, // beyond Unicode
+        {"\xe2\x82", 0xfffd},         // cut short
+    };
+    for (const auto &c : cases) EXPECT_EQ(utf8::code_point(c.text.data(), c.text.size()), c.cp);
+}
+
 } // namespace
