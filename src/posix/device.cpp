@@ -1,16 +1,20 @@
 // The device on POSIX terminals (Linux, macOS), pipes and files.
 //
-// Lines come from standard input in the terminal's own canonical mode, with its echo and
-// editing. The closing key comes from the terminal itself (key_mode.cpp); with no terminal
-// at all there is no keyboard. Where the lines are typed at the terminal, what is typed while
-// the key is awaited, or on the way to the next prompt, has no echo and would be wiped by the
-// clear: so the key mode lasts up to the read for the next prompt, the output meanwhile is held,
-// and at that read the keys typed ahead are taken first, edited as the terminal would have
-// (common/canonical.h), and shown after the prompt that takes them; the key mode lasts as long as
-// whole lines keep coming ahead of the prompts (a long paste). Output to a terminal is written text
-// by text, as it comes; to anything else it is held in blocks (the core's console holds it).
-// The signal handlers (signals.cpp) put the terminal back and write the output held on every
-// way out by a signal, and on resume after a stop write the prompt's row again (row.cpp).
+// The closing key comes from the terminal itself (key_mode.cpp); with no terminal at all there
+// is no keyboard. Where the lines are typed at a terminal that can move its cursor, the program
+// edits them itself (common/line_editor.h): the key mode lasts the whole run, and at each read
+// for a prompt the editor takes the keys typed ahead, then the terminal's, and echoes each line
+// after the prompt that takes it. Elsewhere lines come in the terminal's own canonical mode, with
+// its echo and editing; what is typed while the key is awaited, or on the way to the next prompt,
+// has no echo and would be wiped by the clear: so the key mode lasts up to the read for the next
+// prompt, the output meanwhile is held, and at that read the keys typed ahead are taken first,
+// edited as the terminal would have (common/canonical.h), and shown after the prompt that takes
+// them; the key mode lasts as long as whole lines keep coming ahead of the prompts (a long
+// paste). Output to a terminal is written text by text, as it comes; to anything else it is held
+// in blocks (the core's console holds it). The signal handlers (signals.cpp) put the terminal
+// back and write the output held on every way out by a signal, and on resume after a stop write
+// the menu again, or the prompt's row where the terminal edits the line (row.cpp); the editor
+// draws its line again itself.
 
 #include "core/device.h"
 
