@@ -44,7 +44,7 @@ for b in win win-soft; do
   run_tests $b
 done
 
-# The program as it ships: built alone, with no test dependency, into a ZIP with the README.
+# The program as it ships: built alone, with no test dependency, into a ZIP with its README.txt.
 # Self-contained: it needs no DLL beyond those of Windows itself.
 configure win-program -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 build win-program
@@ -62,14 +62,7 @@ if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug'; then
   exit 1
 fi
 (cd build-ci/win-program && cpack >/dev/null)
-python3 - build-ci/win-program/secondogrado-*-win64.zip <<'PY'
-import sys, zipfile
-names = sorted(n.split("/", 1)[-1] for n in zipfile.ZipFile(sys.argv[1]).namelist())
-names = [n for n in names if n and not n.endswith("/")]
-if names != ["LICENSE", "README.md", "secondogrado.exe"]:
-    sys.exit("%s holds %s" % (sys.argv[1], names))
-print("%s: %s" % (sys.argv[1], ", ".join(names)))
-PY
+python3 tests/windows/zip_contents.py build-ci/win-program/secondogrado-*-win64.zip "$version"
 # Reproducible: built again from a copy of the sources (scripts/stages/common.sh), the same ZIP
 # byte for byte: no link time in the .exe, the last commit's time on the ZIP's entries.
 again=$PWD/build-ci/win-again
