@@ -38,8 +38,10 @@ Setup open();
 // control handler writes what is held on the way out). From here until close() the device may
 // hold the output across calls where its screen must not show what comes before the right
 // moment: the POSIX terminal holds it from the closing key (read_key) to the next read of a line,
-// keeping its key mode for that stretch, so that keys typed meanwhile get no echo the clear
-// would wipe; that read lets both go before it waits.
+// which lets it go before it waits. The terminal's key mode (no echo, no canonical mode) may
+// outlast the key the same way, so that keys typed meanwhile get no echo the clear would wipe;
+// where the device edits the line itself (a terminal that can move its cursor) it lasts the
+// whole run. close() puts it back, and so do the signal handlers on every other way out.
 void start(HeldOutput &output);
 
 // Puts back what the device changed (a terminal's settings); output is flushed before.
