@@ -61,15 +61,17 @@ function exactInBinary(x) {
 function note({ a, b, c, d }) {
   const exact = exactSign(a, b, c);
   if (exact === Math.sign(d)) return "";
-  const cases = ["toccherebbe l'asse x in un solo punto", "lo incontrerebbe in due punti", "non lo incontrerebbe"];
-  const cases1 = ["un discriminante uguale a 0", "un discriminante positivo", "un discriminante negativo"];
-  const index = (s) => (s === 0 ? 0 : s > 0 ? 1 : 2);
+  const meets = { 0: "toccherebbe l'asse x in un solo punto", 1: "lo incontrerebbe in due punti", "-1": "non lo incontrerebbe" };
+  const found = { 0: "uguale a 0", 1: "positivo", "-1": "negativo" };
+  const gives = { 0: "una sola soluzione", 1: "due soluzioni distinte", "-1": "soluzioni complesse" };
   const inexact = [a, b, c].filter((x) => !exactInBinary(x)).map((x) => say(Math.abs(x)));
-  const which = inexact.length > 0 ? `, dove ${inexact.join(" e ")} non si scrive${inexact.length > 1 ? "no" : ""} esattamente` : "";
-  const dWords = d === 0 ? "0" : `circa ${d.toExponential(1).replace(".", ",").replace(/e([-+]\d+)/, " × 10^$1").replace("^+", "^")}`;
+  const which = inexact.length === 0 ? "" : `, dove ${inexact.join(" e ")} non ${inexact.length > 1 ? "sono esatti" : "è esatto"},`;
+  const superscript = (t) => [...t].map((ch) => "⁰¹²³⁴⁵⁶⁷⁸⁹"["0123456789".indexOf(ch)] ?? (ch === "-" ? "⁻" : "")).join("");
+  const [m, e] = d.toExponential(1).split("e");
+  const size = d === 0 ? "" : ` (circa ${m.replace(".", ",").replace("-", "−")} × 10${superscript(e)})`;
   return (
-    ` Nota: con i numeri decimali scritti la parabola ${cases[index(exact)]}; il programma calcola in binario${which}, ` +
-    `e trova ${cases1[index(d)]} (d = ${dWords}), così decide il caso in modo diverso.`
+    ` Nota: con i numeri decimali scritti la parabola ${meets[exact]}; il programma calcola in binario${which} ` +
+    `e trova un discriminante ${found[Math.sign(d)]}${size}: per questo dà ${gives[Math.sign(d)]}.`
   );
 }
 
@@ -138,7 +140,7 @@ export function drawEquation(figure, values) {
   const xTicks = ticks(x);
   const yTicks = ticks(y);
   const left = 8 + 6 * Math.max(...yTicks.map(([, t]) => t.length));
-  const [right, top, bottom] = [width - 8, 8, height - 18];
+  const [right, top, bottom] = [width - 14, 8, height - 18];
   const px = (v) => left + ((v - x[0]) / (x[1] - x[0])) * (right - left);
   const py = (v) => bottom - ((v - y[0]) / (y[1] - y[0])) * (bottom - top);
   const xv = -b / (2 * a);
