@@ -202,7 +202,7 @@ function terminalKeeps(e, running, menu, terminal) {
 // Said so, it is said once and without the wait of a live region (Orca drops a live region's
 // words when a key comes within a tenth of a second), and a block that quick typing has passed
 // is not said late. The menu is said without its frame of asterisks. The blocks are also kept,
-// one paragraph each, in a log (not live) for reading back, emptied at each new pass.
+// one paragraph each, in a log (not live) for reading back, emptied at each new pass and run.
 class Speech {
   constructor(region, input, holders) {
     this.region = region;
@@ -214,6 +214,7 @@ class Speech {
     this.decoder = new TextDecoder();
     this.text = ""; // written since the last wait
     this.words = null; // the picture's words, a promise, until the menu comes
+    this.changes = Promise.resolve();
   }
 
   hear(bytes) {
@@ -240,17 +241,24 @@ class Speech {
     return lines;
   }
 
-  // The program waits: its block is said.
-  async waits() {
+  // The program waits: its block is kept in the log, in order, and said unless the program has
+  // gone on meanwhile (quick typing), which the picture's words may take a moment to allow.
+  waits() {
     const turn = ++this.turn;
-    const lines = await Promise.all(this.lines());
-    if (turn !== this.turn) return;
-    const said = lines.filter((l) => l !== "");
-    if (said.length === 0) return;
-    const block = document.createElement("p");
-    for (const [i, line] of said.entries()) block.append(...(i > 0 ? [document.createElement("br")] : []), line);
-    this.region.append(block);
-    this.describe(said.map((l) => (/[.:;!?]$/.test(l) ? l : l + ".")).join(" ").replace(/\.$/, ""));
+    const lines = this.lines();
+    this.after(async () => {
+      const said = (await Promise.all(lines)).filter((l) => l !== "");
+      if (said.length === 0) return;
+      const block = document.createElement("p");
+      for (const [i, line] of said.entries()) block.append(...(i > 0 ? [document.createElement("br")] : []), line);
+      this.region.append(block);
+      if (turn === this.turn) this.describe(said.map((l) => (/[.:;!?]$/.test(l) ? l : l + ".")).join(" ").replace(/\.$/, ""));
+    });
+  }
+
+  // Each change of the log and of the description after the ones before.
+  after(change) {
+    this.changes = this.changes.then(change).catch((e) => console.error(e));
   }
 
   describe(text) {
@@ -263,7 +271,7 @@ class Speech {
   ended() {
     this.lines();
     this.turn++;
-    this.describe("");
+    this.after(() => this.describe(""));
   }
 
   // A new pass or run: the log starts afresh.
@@ -271,7 +279,7 @@ class Speech {
     this.lines();
     this.words = null;
     this.turn++;
-    this.region.replaceChildren();
+    this.after(() => this.region.replaceChildren());
   }
 }
 
