@@ -186,16 +186,17 @@ function marks({ a, b, d, roots }, px, py, size) {
     return element("text", { class: "label", x: at, y, "text-anchor": anchor }, text);
   };
   const sorted = [...roots].sort((p, q) => p - q);
+  // The roots' labels on the outer side of each root; the vertex's a line further off.
+  const rootLine = py(0) + (up ? 12 : -6);
   sorted.forEach((r, i) => {
     parts.push(element("circle", { class: "root", cx: px(r), cy: py(0), r: 4.5 }));
-    if (roots.length === 2) {
-      const y = py(0) + (up ? 13 : -7);
-      parts.push(label(px(r) + (i === 0 ? -4 : 4), y, i === 0 ? "end" : "start", `x = ${say(r)}`));
-    }
+    if (roots.length === 2) parts.push(label(px(r) + (i === 0 ? -4 : 4), rootLine, i === 0 ? "end" : "start", `x = ${say(r)}`));
   });
   const [cx, cy] = [px(xv), py(yv)];
   parts.push(element("rect", { class: "vertex", x: cx - 3.5, y: cy - 3.5, width: 7, height: 7 }));
   const text = `vertice (${say(xv)}; ${value(yv, size)})`;
-  parts.push(label(cx, up ? Math.min(cy + 16, height - 22) : Math.max(cy - 9, 16), "middle", text));
+  const apart = roots.length === 2 ? 11 : 0;
+  const y = up ? Math.min(Math.max(cy + 15, rootLine + apart), height - 20) : Math.max(Math.min(cy - 8, rootLine - apart), 14);
+  parts.push(label(cx, y, "middle", text));
   return parts;
 }
