@@ -34,6 +34,9 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SECONDOGRADO_WASI_SYSROOT)
 # Debian's libc++abi for wasm32 has no exception runtime (__cxa_throw); the program catches
 # nothing, so where the library would throw (out of memory) it aborts instead.
 set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
+# A visit downloads the module: in Release it is built for size, which costs nothing a person can
+# see (20,000 equations take as long under node's WASI either way).
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Oz -DNDEBUG")
 
 set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
 set(CMAKE_EXECUTABLE_SUFFIX_C .wasm)
