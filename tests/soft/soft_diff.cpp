@@ -251,7 +251,10 @@ Parts of(const Mp &m) {
         mpz_init(z);
         const mpfr_exp_t e = mpfr_get_z_2exp(z, m.v);
         mpz_abs(z, z);
-        p.sig = mpz_get_ui(z);
+        // All 64 bits: mpz_get_ui gives an unsigned long, 32 bits on 32-bit targets.
+        u64 sig = 0;
+        mpz_export(&sig, nullptr, -1, sizeof sig, 0, 0, z);
+        p.sig = sig;
         p.exp = static_cast<std::int32_t>(e + 63);
         mpz_clear(z);
     }
