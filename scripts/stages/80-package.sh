@@ -87,6 +87,7 @@ fi
 # runtime linked in (a distribution allows none): what it calls of them, it takes from their
 # shared libraries.
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/secondogrado >$dir/packaged-program
+chmod +x $dir/packaged-program
 # Control-flow protection only where the distribution's flags ask for it (bookworm's do not).
 cf=--nocfprotection
 DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection &&

@@ -74,6 +74,14 @@ grep -q 'Cross build for arm64: its tests are built, not run' "$dir/arm64.log" |
   { echo "arm64: the cross build built no tests"; exit 1; }
 deb=$dir/arm64/build/secondogrado_${version}_arm64.deb
 dpkg-deb --info "$deb" | grep -E '^ (Architecture|Depends):'
+# Again without the tests (the nocheck profile too), in the same chroot: the same package.
+cp "$deb" "$dir/arm64-with-tests.deb"
+in_chroot "$dir/arm64" sh -euc 'cd /build/src
+  runuser -u builder -- dpkg-buildpackage -us -uc -b -a arm64 -Pcross,nocheck' \
+  >"$dir/arm64-nocheck.log" 2>&1 || { tail -n 40 "$dir/arm64-nocheck.log"; exit 1; }
+cmp "$dir/arm64-with-tests.deb" "$deb" ||
+  { echo "arm64: the package built with the nocheck profile differs"; exit 1; }
+echo "arm64: built again with -Pcross,nocheck, the same package"
 mkdir -p "$dir/arm64-program"
 dpkg-deb -x "$deb" "$dir/arm64-program"
 release_program
