@@ -1,5 +1,5 @@
 # Installing and packaging: the program, its manual page, its licence and its changelog (on
-# Windows, a ZIP archive of the program). Included once from the top level. The Debian package is
+# Windows, a ZIP archive of the program with a README.txt of its own and the licence). Included once from the top level. The Debian package is
 # built by Debian's own tools from debian/, which holds the files in Debian's formats.
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/release.cmake)
@@ -10,10 +10,16 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
-  # The ZIP is flat: the program, the README and the licence side by side, ready to run where
-  # unpacked.
+  # The ZIP holds one folder, secondogrado-VERSION-win64 (cpack's top folder), with the program,
+  # a README.txt for Windows users and the licence side by side, ready to run where unpacked.
+  # The two texts have CR LF line ends, as Windows' own text files do.
   install(TARGETS secondogrado RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt.in
+    ${CMAKE_CURRENT_BINARY_DIR}/zip/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/zip/LICENSE.txt @ONLY
+    NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zip/README.txt ${CMAKE_CURRENT_BINARY_DIR}/zip/LICENSE.txt
+    DESTINATION .)
 else()
   # What the install will make, noted before anything is written (the uninstall target's
   # record, cmake/install_record.cmake).

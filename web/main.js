@@ -31,6 +31,8 @@ function start(boot) {
     scrollback: 1000,
     screenReaderMode: true,
     fontSize: (15 * rem) / 16,
+    // The font whose rows index.html keeps room for.
+    fontFamily: "monospace",
     theme: theme(),
   });
   window.terminal = terminal; // the tests read the screen from here
@@ -39,11 +41,10 @@ function start(boot) {
   // The room kept for the terminal until it was there (no layout shift) is its own now.
   display.style.minHeight = "0";
   dark.addEventListener("change", () => (terminal.options.theme = theme()));
-  // What the program writes is spoken from the page's own live region (see Speech): xterm.js's
-  // would say it late, and empty it at every key.
+  // What the program writes is said as the description of the terminal's input (see Speech),
+  // not from xterm.js's live region, which would say it late, and empty it at every key.
   terminal.element.querySelector(".live-region")?.remove();
-  const speech = new Speech(document.getElementById("spoken"), document.getElementById("asked"));
-  terminal.textarea.setAttribute("aria-describedby", "asked");
+  const speech = new Speech(document.getElementById("spoken"), terminal.textarea, [...document.querySelectorAll(".asked")]);
   const graph = document.getElementById("graph");
   // The graph's script is loaded once the first prompt is there: one more module before it
   // would make the prompt come later. A picture is drawn only while its pass lasts.
@@ -70,6 +71,16 @@ function start(boot) {
     terminal.element.querySelector(".xterm-rows")?.children[terminal.buffer.active.cursorY]?.scrollIntoView({ block: "nearest" });
   };
   const show = (text) => terminal.write(text, reveal);
+  // Where the graph comes below the terminal (a phone), the page scrolls to show at least its
+  // upper half, as far as the cursor's row and the menu above it stay in view.
+  const showGraph = () => {
+    const rows = terminal.element.querySelector(".xterm-rows")?.children;
+    const menu = rows?.[Math.max(0, terminal.buffer.active.cursorY - 2)]?.getBoundingClientRect();
+    const box = graph.getBoundingClientRect();
+    const wanted = Math.min(box.bottom, box.top + box.height / 2 + 40) - innerHeight;
+    const room = menu ? menu.top : 0;
+    if (wanted > 0 && room > 0) scrollBy({ top: Math.min(wanted, room), behavior: "instant" });
+  };
 
   // As many columns as the page's width holds, up to 80, found when a run starts and kept for
   // the whole run, as a console's size is; the texts wrap as on any narrow console.
@@ -100,10 +111,10 @@ function start(boot) {
     // The program's waits, seen from the page: what it asks is described on the input element,
     // and Space at the menu starts a pass without a picture.
     const waits = {
-      readLine: (n) => (speech.asks(1), draw(), tty.readLine(n)),
+      readLine: (n) => (speech.waits(), draw(), tty.readLine(n)),
       readReady: (n) => tty.readReady(n),
       readKey: async () => {
-        speech.asks(2);
+        speech.waits();
         const key = await tty.readKey();
         if (key === 32) {
           noPicture();
@@ -124,7 +135,14 @@ function start(boot) {
         },
         equation: (values) => {
           const now = pass;
-          draw().then(({ drawEquation }) => now === pass && drawEquation(graph, values));
+          const drawn = draw().then(({ drawEquation }) => {
+            if (now !== pass) return "";
+            drawEquation(graph, values);
+            showGraph();
+            return graph.querySelector("figcaption").textContent;
+          });
+          // The picture's words are said after the report, before the menu.
+          speech.picture(drawn.catch(() => ""));
         },
       });
     } catch (e) {
@@ -136,18 +154,18 @@ function start(boot) {
     tty.close();
     terminal.write("\x1b[?25l");
     running = false;
-    speech.asks(0);
+    speech.ended();
     state.textContent = "Programma terminato. Tab porta al pulsante Ricomincia.";
     document.body.dataset.status = String(status);
     again.disabled = false;
   }
 
   const restart = () => {
+    speech.clear();
     terminal.focus();
     run();
   };
   again.addEventListener("click", restart);
-  speech.clear();
   // Enter starts the run at its keydown, where every browser gets it (Firefox driven over
   // WebDriver BiDi makes no click of it); the keypress that would click too is not made.
   again.addEventListener("keydown", (e) => {
@@ -178,60 +196,90 @@ function terminalKeeps(e, running, menu, terminal) {
   return menu || e.key.length === 1 || ["Enter", "Backspace", "Dead", "Process", "Unidentified", "AltGraph"].includes(e.key);
 }
 
-// The page's live region: the lines the program writes, as soon as they are written (the
-// prompt too, before its line is ended), added in one paragraph per write, one line a row: a
-// screen reader that hears of several paragraphs added at once says only the last. Kept until a
-// new pass; the menu said without its frame of asterisks. A
-// first visit's text waits until a moment after the page has loaded: a screen reader forgets
-// what live regions said before it has taken in the loaded page. What is asked now describes
-// the input element.
+// What is said: each block the program writes before it waits (the prompt, or the report with
+// the picture's words and the menu) becomes the description of the terminal's input, so a
+// screen reader says it at once, and says it again when the keys come back to the terminal.
+// Said so, it is said once and without the wait of a live region (Orca drops a live region's
+// words when a key comes within a tenth of a second), and a block that quick typing has passed
+// is not said late. The menu is said without its frame of asterisks. The blocks are also kept,
+// one paragraph each, in a log (not live) for reading back, emptied at each new pass and run.
 class Speech {
-  constructor(region, asked) {
+  constructor(region, input, holders) {
     this.region = region;
-    this.asked = asked;
+    this.input = input;
+    // Two holders of the description, used in turn: a block like the one before (a: asked
+    // again) is a new description too.
+    this.holders = holders;
+    this.turn = 0;
     this.decoder = new TextDecoder();
-    this.text = ""; // written, not yet split into lines
-    this.lines = []; // the last lines, for what is asked
-    this.pending = []; // lines to add once the page has loaded
-    this.loaded = document.readyState === "complete";
-    const loaded = () => setTimeout(() => ((this.loaded = true), this.say()), 500);
-    if (!this.loaded) addEventListener("load", loaded, { once: true });
+    this.text = ""; // written since the last wait
+    this.words = null; // the picture's words, a promise, until the menu comes
+    this.changes = Promise.resolve();
   }
 
   hear(bytes) {
-    if (this.text === "") queueMicrotask(() => this.take());
     this.text += this.decoder.decode(bytes, { stream: true });
   }
 
-  // The text heard so far, as lines: the program has written all it will before it waits.
-  take() {
+  picture(words) {
+    this.words = words;
+  }
+
+  // The block written since the last wait, as lines; the picture's words before the menu.
+  lines() {
+    const lines = [];
     for (const raw of this.text.replace(/\x1b\[[0-9;?]*[A-Za-z]/g, "").split("\n")) {
-      const line = raw.replace(/^\*\s+(.+?)\s+\*\s+(.+)$/, "$1: $2").replace(/\s+/g, " ").trim();
-      if (line === "") continue;
-      this.pending.push(line);
-      this.lines = [...this.lines.slice(-1), line];
+      const menu = /^\*\s+(.+?)\s+\*\s+(.+)$/.exec(raw.trim());
+      if (menu && this.words) {
+        lines.push(this.words);
+        this.words = null;
+      }
+      const line = (menu ? `${menu[1]}: ${menu[2]}` : raw).replace(/\s+/g, " ").trim();
+      if (line !== "") lines.push(line);
     }
     this.text = "";
-    this.say();
+    return lines;
   }
 
-  say() {
-    if (!this.loaded || this.pending.length === 0) return;
-    const block = document.createElement("p");
-    for (const [i, line] of this.pending.splice(0).entries()) block.append(...(i > 0 ? [document.createElement("br")] : []), line);
-    this.region.append(block);
+  // The program waits: its block is kept in the log, in order, and said unless the program has
+  // gone on meanwhile (quick typing), which the picture's words may take a moment to allow.
+  waits() {
+    const turn = ++this.turn;
+    const lines = this.lines();
+    this.after(async () => {
+      const said = (await Promise.all(lines)).filter((l) => l !== "");
+      if (said.length === 0) return;
+      const block = document.createElement("p");
+      for (const [i, line] of said.entries()) block.append(...(i > 0 ? [document.createElement("br")] : []), line);
+      this.region.append(block);
+      if (turn === this.turn) this.describe(said.map((l) => (/[.:;!?]$/.test(l) ? l : l + ".")).join(" ").replace(/\.$/, ""));
+    });
   }
 
-  // The last n lines are what the program asks now (none once it has ended).
-  asks(n) {
-    this.take();
-    this.asked.textContent = n === 0 ? "" : this.lines.slice(-n).join(". ");
+  // Each change of the log and of the description after the ones before.
+  after(change) {
+    this.changes = this.changes.then(change).catch((e) => console.error(e));
   }
 
+  describe(text) {
+    const holder = this.holders[this.turn % 2];
+    holder.textContent = text;
+    this.input.setAttribute("aria-describedby", holder.id);
+  }
+
+  // The program has ended: nothing is asked.
+  ended() {
+    this.lines();
+    this.turn++;
+    this.after(() => this.describe(""));
+  }
+
+  // A new pass or run: the log starts afresh.
   clear() {
-    this.take();
-    this.region.replaceChildren();
-    this.lines = [];
+    this.lines();
+    this.words = null;
+    this.turn++;
+    this.after(() => this.region.replaceChildren());
   }
 }
 

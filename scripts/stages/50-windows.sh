@@ -44,7 +44,7 @@ for b in win win-soft; do
   run_tests $b
 done
 
-# The program as it ships: built alone, with no test dependency, into a ZIP with the README.
+# The program as it ships: built alone, with no test dependency, into a ZIP with its README.txt.
 # Self-contained: it needs no DLL beyond those of Windows itself.
 configure win-program -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 build win-program
@@ -62,14 +62,7 @@ if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug'; then
   exit 1
 fi
 (cd build-ci/win-program && cpack >/dev/null)
-python3 - build-ci/win-program/secondogrado-*-win64.zip <<'PY'
-import sys, zipfile
-names = sorted(n.split("/", 1)[-1] for n in zipfile.ZipFile(sys.argv[1]).namelist())
-names = [n for n in names if n and not n.endswith("/")]
-if names != ["LICENSE", "README.md", "secondogrado.exe"]:
-    sys.exit("%s holds %s" % (sys.argv[1], names))
-print("%s: %s" % (sys.argv[1], ", ".join(names)))
-PY
+python3 tests/windows/zip_contents.py build-ci/win-program/secondogrado-*-win64.zip "$version"
 # Reproducible: built again from a copy of the sources (scripts/stages/common.sh), the same ZIP
 # byte for byte: no link time in the .exe, the last commit's time on the ZIP's entries.
 again=$PWD/build-ci/win-again
@@ -99,6 +92,24 @@ if [ "$status" -ne 1 ] || ! grep -qx 'secondogrado: cannot write the output: .*'
   exit 1
 fi
 echo "secondogrado.exe >/dev/full: status 1, $errors"
+
+# Input that cannot be read is no end of input, as on Linux: status 1 and one line saying why,
+# after the output so far (a directory; a descriptor open for writing only).
+: >build-ci/win/write-only.txt
+for input in dir write-only; do
+  status=0
+  if [ $input = dir ]; then
+    errors=$("$wine" "$exe" </tmp 2>&1 >/dev/null) || status=$?
+  else
+    errors=$("$wine" "$exe" 0>>build-ci/win/write-only.txt 2>&1 >/dev/null) || status=$?
+  fi
+  if [ "$status" -ne 1 ] || ! grep -qx 'secondogrado: cannot read the input: .*' <<<"$errors" ||
+    [ "$(wc -l <<<"$errors")" -ne 1 ]; then
+    echo "secondogrado.exe with a $input as standard input: status $status, standard error: $errors"
+    exit 1
+  fi
+  echo "secondogrado.exe with a $input as standard input: status 1, $errors"
+done
 
 # The screen: native tests that start the .exe under wine on a pseudo-terminal.
 configure win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSECONDOGRADO_WINDOWS_EXE="$exe" \

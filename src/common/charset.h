@@ -7,6 +7,10 @@
 
 enum class Charset { utf8, latin1, cp437 };
 
+// How a character set writes a character in its input: each in one byte (the single-byte sets),
+// or as UTF-8, one to four bytes.
+enum class Characters { bytes, utf8 };
+
 // The set a locale's codeset name stands for (nl_langinfo(CODESET)): ISO-8859-1 and -15 are
 // Latin-1 for these two characters, and code page 850 has them where 437 has them. UTF-8 for
 // every other name.

@@ -1,17 +1,18 @@
-// The console operations the dialogue needs: the port the core owns. Each platform implements
-// them in a folder of src/ of its own, built as a library and linked with the core into a
-// program; no console calls into the core.
+// The console operations the dialogue needs: the port the core owns. Its rules are the same on
+// every platform and are written once, in core/console.cpp: output held in blocks where it is no
+// screen, a failure that sticks, the one line said at the end, and whether the run failed. Under
+// them is the device (core/device.h), which each platform implements in a folder of src/ of its
+// own, built as a library and linked with the core into a program; no device calls into the
+// core.
 //
 //   posix/      terminals, pipes and files on Linux and macOS
 //   windows/    Windows consoles, pipes and files
 //   dos/        DOS, through DOS and the BIOS
 //   web/        a terminal in a web page
 //   fake/       the tests' console over a byte string (fake/console.h)
-//
-// Every console writes standard output through common/held_output.h, which keeps the rules of
-// output held in blocks and of a failure; each but the fake says a failure with
-// common/failure_line.h.
 #pragma once
+
+#include "common/charset.h"
 
 #include <cstddef>
 #include <string_view>
@@ -21,13 +22,15 @@ namespace console {
 // Looks, once and before anything else, at what standard input and output are attached to.
 void open();
 
-// Puts back whatever the console changed and makes every output visible: the last call. Where
-// output has failed, the input (fail_input), or the keyboard has gone, says why in one line on
-// standard error.
+// Makes every output visible and puts back whatever the device changed: the last call. Where
+// output has failed, the input (fail_input, or a read that failed), or the keyboard has gone,
+// says why in one line on standard error: the output's failure first, then the input's, then the
+// keyboard's.
 void close();
 
 // Writes UTF-8 text in the console's own character set. Output may be held (where it is no
-// screen, in blocks) until flush(), the next wait for input, or close(). Once output is known to
+// screen, in blocks; on a POSIX terminal from the closing key to the next read of a line, see
+// device::start) until flush(), the next wait for input, or close(). Once output is known to
 // have failed, nothing more is written and this returns false.
 bool write(std::string_view text);
 
@@ -45,8 +48,9 @@ void fail_input(const char *why);
 void clear();
 
 // Reads bytes of standard input into buf, waiting for them; returns how many, 0 at end of input,
-// on an error (which the console gives to fail_input), or once output has failed. From a terminal
-// at most one line comes at a time. Output is made visible first where the read has to wait.
+// on an error (which is then the input's failure, as fail_input), or once output has failed. From a
+// terminal at most one line comes at a time. Output is made visible first where the read has to
+// wait.
 std::size_t read_input(char *buf, std::size_t n);
 
 // As read_input, but never waits: -1 where no byte and no end of input has come yet.
@@ -54,7 +58,7 @@ std::ptrdiff_t read_input_ready(char *buf, std::size_t n);
 
 // How the console's character set writes a character in its input: each in one byte (code
 // pages, DOS), or as UTF-8, one to four bytes.
-enum class Characters { bytes, utf8 };
+using Characters = ::Characters;
 Characters characters();
 
 // True where the closing key comes from a keyboard of its own, apart from standard input.

@@ -1,6 +1,6 @@
 #include "core/decimal.h"
 
-#include "core/soft_extended.h"
+#include "core/rounding.h"
 #include "core/wide.h"
 
 #include <cstdint>
@@ -210,7 +210,7 @@ template <u64 D> double quotient(u64 x, int e2) {
     const u64 rest = ((x % D) << 32);
     const u64 q_low = rest / D;
     const u64 lo = (q_high << 32) | q_low | static_cast<u64>(rest % D != 0);
-    return soft_extended_round_to_double(95 + e2, q_high >> 32, lo);
+    return rounding::nearest_double(95 + e2, q_high >> 32, lo);
 }
 
 double divided_by_pow5(u64 x, int k, int e2) {
@@ -262,13 +262,13 @@ bool times_pow10(u64 m, int q, double &v) {
     // (hi · 2^64 + lo) · 2^(q - shift + length - 64) = m · 5^q · 2^q, less the truncation.
     const int exponent = 63 + q - shift + length;
     if (exact) {
-        v = soft_extended_round_to_double(exponent, hi, lo);
+        v = rounding::nearest_double(exponent, hi, lo);
         return true;
     }
     // The product lies in [2^126, 2^128); its round bit is bit 73 or 74, in hi.
     const u64 below_round = (u64{1} << (9 + (hi >> 63))) - 1;
     if ((hi & below_round) == below_round && lo + w < lo) return false;
-    v = soft_extended_round_to_double(exponent, hi, lo | 1);
+    v = rounding::nearest_double(exponent, hi, lo | 1);
     return true;
 }
 
@@ -290,21 +290,23 @@ double round_big(const Big &b, int e2) {
         sticky = sticky || (b.limb[drop >> 5] & ((u32{1} << (drop & 31)) - 1)) != 0;
     const u64 hi = u64{bits_at(b, drop + 96)} << 32 | bits_at(b, drop + 64);
     const u64 lo = u64{bits_at(b, drop + 32)} << 32 | bits_at(b, drop) | static_cast<u64>(sticky);
-    return soft_extended_round_to_double(127 + drop + e2, hi, lo);
+    return rounding::nearest_double(127 + drop + e2, hi, lo);
 }
 
-// The double nearest to the digits of [int_begin, int_end) and [frac_begin, frac_end) times
-// 10^exponent, by long division where the exact paths do not reach.
-double big_value(const char *int_begin, const char *int_end, const char *frac_begin,
-                 const char *frac_end, std::int64_t exponent) {
-    // The value is r * 10^e: r the significant digits as an integer, nine at a time.
+// The significant digits of a text as an integer, r, nine at a time: at most kMaxDigits of them,
+// a nonzero digit among the rest standing in as one more digit 1, so that r · 10^e is the value
+// or, cut, lies on the same side of every midpoint between two doubles.
+struct Significand {
     Big r;
     int digits = 0;
-    std::int64_t e = exponent - (frac_end - frac_begin);
+    std::int64_t e;
     bool sticky = false;
     u32 chunk = 0;
     u32 chunk_scale = 1;
-    auto take = [&](char ch) {
+
+    explicit Significand(std::int64_t exponent) : e(exponent) {}
+
+    void take(char ch) {
         const u32 d = static_cast<u32>(ch - '0');
         if (digits == 0 && d == 0) return; // a leading zero
         if (digits == kMaxDigits) {
@@ -320,20 +322,35 @@ double big_value(const char *int_begin, const char *int_end, const char *frac_be
             chunk = 0;
             chunk_scale = 1;
         }
-    };
-    for (const char *s = int_begin; s != int_end; ++s) take(*s);
-    for (const char *s = frac_begin; s != frac_end; ++s) take(*s);
-    if (chunk_scale != 1) mul_add(r, chunk_scale, chunk);
-    if (sticky) {
-        mul_add(r, 10, 1);
-        ++digits;
-        --e;
     }
 
-    if (digits == 0) return 0.0;
-    if (digits + e > 309) return double_of(kInfBits); // at least 10^309
-    if (digits + e <= -324) return 0.0;               // under half the smallest subnormal
-    const int e10 = static_cast<int>(e);
+    // After the last digit: the chunk still held, and the digit 1 for those cut.
+    void finish() {
+        if (chunk_scale != 1) mul_add(r, chunk_scale, chunk);
+        if (sticky) {
+            mul_add(r, 10, 1);
+            ++digits;
+            --e;
+        }
+    }
+};
+
+// The double nearest to the digits of [int_begin, int_end) and [frac_begin, frac_end) times
+// 10^exponent, by long arithmetic where the exact paths do not reach. Kept out of parse, whose
+// fast paths would otherwise carry its two big integers in their stack frame.
+[[gnu::noinline]] double big_value(const char *int_begin, const char *int_end,
+                                   const char *frac_begin, const char *frac_end,
+                                   std::int64_t exponent) {
+    Significand s(exponent - (frac_end - frac_begin));
+    for (const char *p = int_begin; p != int_end; ++p) s.take(*p);
+    for (const char *p = frac_begin; p != frac_end; ++p) s.take(*p);
+    s.finish();
+
+    if (s.digits == 0) return 0.0;
+    if (s.digits + s.e > 309) return double_of(kInfBits); // at least 10^309
+    if (s.digits + s.e <= -324) return 0.0;               // under half the smallest subnormal
+    const int e10 = static_cast<int>(s.e);
+    Big &r = s.r;
     // r * 10^e = (r * 5^e) * 2^e, an integer times a power of two.
     if (e10 >= 0) {
         mul_pow5(r, e10);
@@ -359,19 +376,21 @@ double big_value(const char *int_begin, const char *int_end, const char *frac_be
         shift_right1(d);
     }
     // (q + a fraction) * 2^(e10 - shift), the fraction nonzero exactly when r is.
-    return soft_extended_round_to_double(e10 - shift + 63, q, r.size != 0);
+    return rounding::nearest_double(e10 - shift + 63, q, r.size != 0);
 }
 
-} // namespace
-
-const char *parse(const char *first, const char *last, double &v) {
-    // The first 19 significant digits as an integer, m, and the power of ten that scales it.
-    const char *p = first;
+// What parse reads of a number: where its digits are, and the first 19 significant digits as an
+// integer, m, with the power of ten that scales it.
+struct Digits {
+    const char *int_begin, *int_end, *frac_begin, *frac_end;
     u64 m = 0;
     int kept = 0;           // significant digits in m
     std::int64_t scale = 0; // m * 10^scale, before the exponent
     bool dropped = false;   // a nonzero digit beyond the 19
-    auto take = [&](u32 d, int weight) {
+
+    // The next digit, d: weight 0 in the integer part, -1 in the fraction (where each digit
+    // taken scales m down by ten).
+    void take(u32 d, int weight) {
         if (kept == 19) {
             dropped = dropped || d != 0;
             scale += weight + 1; // an integer digit left out scales m up
@@ -382,59 +401,82 @@ const char *parse(const char *first, const char *last, double &v) {
             ++kept;
         }
         scale += weight;
-    };
-    const char *const int_begin = p;
-    for (; p != last && is_digit(*p); ++p) take(static_cast<u32>(*p - '0'), 0);
-    const char *const int_end = p;
-    const char *frac_begin = p;
-    const char *frac_end = p;
+    }
+};
+
+// The integer part and the fraction from p on, into n; the end of what was read. A point counts
+// only beside a digit.
+const char *scan_digits(const char *p, const char *last, Digits &n) {
+    n.int_begin = p;
+    for (; p != last && is_digit(*p); ++p) n.take(static_cast<u32>(*p - '0'), 0);
+    n.int_end = n.frac_begin = n.frac_end = p;
     if (p != last && *p == '.') {
         const char *q = p + 1;
-        for (; q != last && is_digit(*q); ++q) take(static_cast<u32>(*q - '0'), -1);
-        if (q != p + 1 || int_end != int_begin) {
-            frac_begin = p + 1;
-            frac_end = p = q;
+        for (; q != last && is_digit(*q); ++q) n.take(static_cast<u32>(*q - '0'), -1);
+        if (q != p + 1 || n.int_end != n.int_begin) {
+            n.frac_begin = p + 1;
+            n.frac_end = p = q;
         }
     }
-    if (int_end == int_begin && frac_end == frac_begin) return first;
-    // An exponent counts only with a digit after the e and its sign.
-    std::int64_t exponent = 0;
-    if (p != last && (*p == 'e' || *p == 'E')) {
-        const char *q = p + 1;
-        bool negative = false;
-        if (q != last && (*q == '+' || *q == '-')) negative = *q++ == '-';
-        if (q != last && is_digit(*q)) {
-            for (; q != last && is_digit(*q); ++q)
-                if (exponent < kExponentCap) exponent = exponent * 10 + (*q - '0');
-            if (negative) exponent = -exponent;
-            p = q;
-        }
-    }
+    return p;
+}
 
-    // Exact paths: m times 5^k still in 64 bits, or m divided by a 5^k under 2^32; the power of
-    // two goes to the exponent, so one rounding gives the nearest double. Then m times the
-    // leading bits of a larger 5^k, where they decide; the long arithmetic where nothing else
-    // does.
-    const std::int64_t e = exponent + scale;
-    if (!dropped && m != 0 && e >= 0 && e < 28 && bit_length(m) + bit_length(kPow5.of[e]) <= 64) {
-        const int e10 = static_cast<int>(e);
-        const u64 product = m * kPow5.of[e10];
-        if (product >> 53 == 0) { // a double as it stands: no rounding
-            const int top = bit_length(product) - 1;
-            v = double_of(static_cast<u64>(top + e10 + 1023) << 52 |
-                          ((product << (52 - top)) & ((u64{1} << 52) - 1)));
-        } else {
-            v = soft_extended_round_to_double(63 + e10, product, 0);
+// The exponent from p on, into exponent (0 where there is none), and the end of what was read.
+// An exponent counts only with a digit after the e and its sign.
+const char *scan_exponent(const char *p, const char *last, std::int64_t &exponent) {
+    exponent = 0;
+    if (p == last || (*p != 'e' && *p != 'E')) return p;
+    const char *q = p + 1;
+    bool negative = false;
+    if (q != last && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    if (q == last || !is_digit(*q)) return p;
+    for (; q != last && is_digit(*q); ++q)
+        if (exponent < kExponentCap) exponent = exponent * 10 + (*q - '0');
+    if (negative) exponent = -exponent;
+    return q;
+}
+
+// m · 10^e10 for a product m · 5^e10 that fits in 64 bits: a double as it stands where it has
+// at most 53 bits, else rounded once.
+double exact_product(u64 m, int e10) {
+    const u64 product = m * kPow5.of[e10];
+    if (product >> 53 != 0) return rounding::nearest_double(63 + e10, product, 0);
+    const int top = bit_length(product) - 1;
+    return double_of(static_cast<u64>(top + e10 + 1023) << 52 |
+                     ((product << (52 - top)) & ((u64{1} << 52) - 1)));
+}
+
+// The double nearest to what n holds times 10^exponent. Exact paths: m times 5^k still in 64
+// bits, or m divided by a 5^k under 2^32; the power of two goes to the exponent, so one rounding
+// gives the nearest double. Then m times the leading bits of a larger 5^k, where they decide;
+// the long arithmetic where nothing else does.
+double nearest(const Digits &n, std::int64_t exponent) {
+    const std::int64_t e = exponent + n.scale;
+    const u64 m = n.m;
+    if (!n.dropped) {
+        if (m == 0) return 0.0;
+        if (e >= 0 && e < 28 && bit_length(m) + bit_length(kPow5.of[e]) <= 64)
+            return exact_product(m, static_cast<int>(e));
+        if (e < 0 && e >= -13) {
+            const int shift = wide::leading_zeros(m);
+            const int k = static_cast<int>(-e);
+            return divided_by_pow5(m << shift, k, -shift - k);
         }
-    } else if (!dropped && m != 0 && e < 0 && e >= -13) {
-        const int shift = wide::leading_zeros(m);
-        const int k = static_cast<int>(-e);
-        v = divided_by_pow5(m << shift, k, -shift - k);
-    } else if (!dropped && m == 0) {
-        v = 0.0;
-    } else if (dropped || e < 0 || e > kLeadingLast || !times_pow10(m, static_cast<int>(e), v)) {
-        v = big_value(int_begin, int_end, frac_begin, frac_end, exponent);
+        double v;
+        if (e >= 0 && e <= kLeadingLast && times_pow10(m, static_cast<int>(e), v)) return v;
     }
+    return big_value(n.int_begin, n.int_end, n.frac_begin, n.frac_end, exponent);
+}
+
+} // namespace
+
+const char *parse(const char *first, const char *last, double &v) {
+    Digits n;
+    const char *p = scan_digits(first, last, n);
+    if (n.int_end == n.int_begin && n.frac_end == n.frac_begin) return first;
+    std::int64_t exponent;
+    p = scan_exponent(p, last, exponent);
+    v = nearest(n, exponent);
     return p;
 }
 
@@ -458,11 +500,68 @@ u32 round_millionths(u64 f, int s) {
     return q;
 }
 
+// The integer part of a finite mant · 2^e2 (mant < 2^53) beyond 64 bits, e2 > 11, written
+// backwards ending before p; where it begins.
+char *put_big_integer(char *p, u64 mant, int e2) {
+    Big whole;
+    set(whole, mant);
+    shift_left(whole, e2);
+    do {
+        u32 group = divide_10000(whole);
+        for (int i = 0; i < 4; ++i) {
+            *--p = static_cast<char>('0' + group % 10);
+            group /= 10;
+            if (group == 0 && whole.size == 0) break; // no leading zeros
+        }
+    } while (whole.size != 0);
+    return p;
+}
+
+// The finite magnitude of the double with this fraction and biased exponent in six decimals,
+// written backwards ending before p; where it begins.
+char *put_finite(char *p, u64 mant, int biased) {
+    int e2 = -1074;
+    if (biased != 0) {
+        mant |= u64{1} << 52;
+        e2 = biased - 1075;
+    }
+    // v = mant * 2^e2: its integer part and its six decimals. The integer part fits in 64 bits
+    // up to 2^64; beyond, it is a Big.
+    u64 n = 0;
+    u32 frac = 0;
+    if (e2 >= 0 && e2 <= 11) {
+        n = mant << e2;
+    } else if (e2 < 0) {
+        const int s = -e2;
+        u64 f = mant;
+        if (s < 64) {
+            n = mant >> s;
+            f = mant & ((u64{1} << s) - 1);
+        }
+        if (s < 74) frac = round_millionths(f, s);
+        if (frac == 1000000) {
+            frac = 0;
+            ++n;
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        *--p = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+    }
+    *--p = '.';
+    if (e2 > 11) return put_big_integer(p, mant, e2);
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return p;
+}
+
 } // namespace
 
 char *fixed6(char *first, char *last, double v) {
     const u64 b = bits_of(v);
-    u64 mant = b & ((u64{1} << 52) - 1);
+    const u64 mant = b & ((u64{1} << 52) - 1);
     const int biased = static_cast<int>((b >> 52) & 0x7FF);
 
     // Built from the end.
@@ -473,53 +572,7 @@ char *fixed6(char *first, char *last, double v) {
         const char *word = mant != 0 ? "nan" : "inf";
         for (int i = 2; i >= 0; --i) *--p = word[i];
     } else {
-        int e2 = -1074;
-        if (biased != 0) {
-            mant |= u64{1} << 52;
-            e2 = biased - 1075;
-        }
-        // v = mant * 2^e2: its integer part and its six decimals. The integer part fits in 64
-        // bits up to 2^64; beyond, it is a Big.
-        u64 n = 0;
-        u32 frac = 0;
-        if (e2 >= 0 && e2 <= 11) {
-            n = mant << e2;
-        } else if (e2 < 0) {
-            const int s = -e2;
-            u64 f = mant;
-            if (s < 64) {
-                n = mant >> s;
-                f = mant & ((u64{1} << s) - 1);
-            }
-            if (s < 74) frac = round_millionths(f, s);
-            if (frac == 1000000) {
-                frac = 0;
-                ++n;
-            }
-        }
-        for (int i = 0; i < 6; ++i) {
-            *--p = static_cast<char>('0' + frac % 10);
-            frac /= 10;
-        }
-        *--p = '.';
-        if (e2 <= 11) {
-            do {
-                *--p = static_cast<char>('0' + n % 10);
-                n /= 10;
-            } while (n != 0);
-        } else {
-            Big whole;
-            set(whole, mant);
-            shift_left(whole, e2);
-            do {
-                u32 group = divide_10000(whole);
-                for (int i = 0; i < 4; ++i) {
-                    *--p = static_cast<char>('0' + group % 10);
-                    group /= 10;
-                    if (group == 0 && whole.size == 0) break; // no leading zeros
-                }
-            } while (whole.size != 0);
-        }
+        p = put_finite(p, mant, biased);
     }
     if ((b >> 63) != 0) *--p = '-';
 

@@ -52,6 +52,32 @@ int input_ended(const LineInput &input) {
     return finish();
 }
 
+// The discriminant, the case it decides and the real roots, in the texts of the dialogue.
+void report(double a, double b, double c) {
+    // Stored as a double: the one rounding of the extended discriminant.
+    const double d = static_cast<double>(deter(a, b, c));
+    print("d=", d);
+    // Three separate exact tests on the stored double; exactly one applies to a finite d.
+    if (d == 0) {
+        console::write("\nd=0 -> s1=s2=(-b-sqrt(d))/(2*a)");
+        const double sol_a = root_minus(a, b, d);
+        print("\ns1=s2=", sol_a);
+        console::equation(a, b, c, d, 1, sol_a, sol_a);
+    }
+    if (d > 0) {
+        console::write("\nd>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)");
+        const double sol_a = root_minus(a, b, d);
+        const double sol_b = root_plus(a, b, d);
+        print("\ns1=", sol_a);
+        print("\ns2=", sol_b);
+        console::equation(a, b, c, d, 2, sol_a, sol_b);
+    }
+    if (d < 0) {
+        console::write("\nd<0 -> Sol.complesse");
+        console::equation(a, b, c, d, 0, 0, 0);
+    }
+}
+
 } // namespace
 
 int dialogue() {
@@ -78,29 +104,7 @@ int dialogue() {
         const std::optional<double> c = inserisci('c', input);
         if (!c) return input_ended(input);
 
-        // Stored as a double: the one rounding of the extended discriminant.
-        const double d = static_cast<double>(deter(a, *b, *c));
-        print("d=", d);
-        // Three separate exact tests on the stored double; exactly one applies to a finite d.
-        if (d == 0) {
-            console::write("\nd=0 -> s1=s2=(-b-sqrt(d))/(2*a)");
-            const double sol_a = root_minus(a, *b, d);
-            print("\ns1=s2=", sol_a);
-            console::equation(a, *b, *c, d, 1, sol_a, sol_a);
-        }
-        if (d > 0) {
-            console::write("\nd>0 -> s1<>s2 s1=(-b-sqrt(d))/(2*a) s2=(-b+sqrt(d))/(2*a)");
-            const double sol_a = root_minus(a, *b, d);
-            const double sol_b = root_plus(a, *b, d);
-            print("\ns1=", sol_a);
-            print("\ns2=", sol_b);
-            console::equation(a, *b, *c, d, 2, sol_a, sol_b);
-        }
-        if (d < 0) {
-            console::write("\nd<0 -> Sol.complesse");
-            console::equation(a, *b, *c, d, 0, 0, 0);
-        }
-
+        report(a, *b, *c);
         if (!console::write(menu)) return 1;
         // Once the input has ended no later pass could take a coefficient, so there is nothing
         // to wait for: the end counts as another key. Where there is no keyboard, the key is

@@ -1,5 +1,6 @@
 #include "core/line_input.h"
 
+#include "common/utf8.h"
 #include "core/console.h"
 
 #include <algorithm>
@@ -40,20 +41,11 @@ bool LineInput::make_room(std::size_t n) {
     return true;
 }
 
-// The bytes of the character at p, of the n there: one; in UTF-8 a lead byte and as many of the
-// continuation bytes after it as it announces. A byte that belongs to no character (a stray
-// continuation byte, a lead byte without its continuation) is a character of its own, so every
-// byte is in exactly one.
+// The bytes of the character at p, of the n there: one in a single-byte set, else as UTF-8 has
+// it, where a byte that belongs to no character is a character of its own.
 std::size_t LineInput::character_size(const char *p, std::size_t n) const {
-    if (characters_ == console::Characters::bytes || n == 0) return n == 0 ? 0 : 1;
-    const unsigned char lead = static_cast<unsigned char>(p[0]);
-    const std::size_t announced = lead >= 0xf0 && lead <= 0xf4   ? 4
-                                  : lead >= 0xe0 && lead <= 0xef ? 3
-                                  : lead >= 0xc2 && lead <= 0xdf ? 2
-                                                                 : 1;
-    std::size_t k = 1;
-    while (k < announced && k < n && (static_cast<unsigned char>(p[k]) & 0xc0) == 0x80) ++k;
-    return k;
+    if (characters_ == console::Characters::bytes) return n == 0 ? 0 : 1;
+    return utf8::character_size(p, n);
 }
 
 bool LineInput::fail(Failure why) {

@@ -29,16 +29,6 @@ class soft_extended {
     // keeps its sign and the top 52 bits of its fraction, quieted, as the x87 stores it.
     explicit operator double() const noexcept;
 
-    // (-1)^negative · significand · 2^(exponent − 63), rounded to the format where it does not
-    // fit (for the tests, which build values the double constructor cannot give).
-    static soft_extended from_parts(bool negative, std::int32_t exponent,
-                                    std::uint64_t significand) noexcept;
-
-    // The NaN with this sign and significand; the top bit is set, and where the fraction below
-    // it is zero (an infinity's bits) the quiet bit too. For the tests, which need signalling
-    // NaNs and payloads that no double gives.
-    static soft_extended nan(bool negative, std::uint64_t significand) noexcept;
-
     bool negative() const noexcept { return neg_; }
     bool is_zero() const noexcept { return kind_ == kind::finite && sig_ == 0; }
     bool is_inf() const noexcept { return kind_ == kind::inf; }
@@ -76,22 +66,11 @@ class soft_extended {
         : sig_(sig), exp_(exp), neg_(neg), kind_(k) {}
 
     friend struct soft_extended_impl;
+    // The tests' way to values no double gives (tests/soft/soft_parts.h).
+    friend struct soft_extended_parts;
 
     std::uint64_t sig_ = 0;
     std::int32_t exp_ = 0;
     bool neg_ = false;
     kind kind_ = kind::finite;
 };
-
-// floor(√(hi · 2^64 + lo)) for hi >= 2^62, from any first estimate of it (a poor one only costs
-// time): the integer square root behind sqrt, which starts it from its own estimate. Declared for
-// the tests, which give it deliberately crude ones.
-std::uint64_t soft_extended_isqrt(std::uint64_t hi, std::uint64_t lo,
-                                  std::uint64_t estimate) noexcept;
-
-// The double nearest to (hi · 2^64 + lo) · 2^(exponent − 127), ties to even, into double's
-// subnormal range or to infinity: the rounding of the conversion to double, for the decimal
-// conversion, which holds its exact values in integers. The lowest bit of lo may stand for
-// nonzero bits below it, as long as those lie below the rounding point.
-double soft_extended_round_to_double(std::int32_t exponent, std::uint64_t hi,
-                                     std::uint64_t lo) noexcept;

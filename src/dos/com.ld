@@ -27,7 +27,6 @@ SECTIONS
     .data : {
         *(.data .data.*)
     }
-    __image_end = .;
     .bss (NOLOAD) : {
         . = ALIGN(4);
         __bss_start = .;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -103,11 +104,13 @@ void enter() {
     if (!key_mode_on) set();
 }
 
-int read_key(bool stay) {
+int read_key(bool stay, bool utf8) {
     enter();
     awaiting = 1;
-    const int key = byte_within(-1);
-    if (key >= 0) key_bytes::take_rest(key, byte_within);
+    int key;
+    char bytes[8];
+    do key = byte_within(-1);
+    while (key >= 0 && !key_bytes::take_key(key, utf8, byte_within, bytes));
     awaiting = 0;
     if (!stay) restore();
     return key;
@@ -125,11 +128,15 @@ std::size_t take_typed(char *buf, std::size_t n) {
     return got;
 }
 
-typed_ahead::Editing editing() {
-    typed_ahead::Editing e;
+canonical::Editing editing() {
+    canonical::Editing e;
     e.erase = saved.c_cc[VERASE];
     e.kill = saved.c_cc[VKILL];
+    e.werase = saved.c_cc[VWERASE];
     e.eof = saved.c_cc[VEOF];
+    // A character the terminal has switched off is none here either.
+    for (unsigned char *c : {&e.erase, &e.kill, &e.werase, &e.eof})
+        if (*c == static_cast<unsigned char>(_POSIX_VDISABLE)) *c = 0;
 #ifdef IUTF8
     e.utf8 = (saved.c_iflag & IUTF8) != 0;
 #endif

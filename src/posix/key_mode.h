@@ -5,7 +5,7 @@
 // signal handler puts them back (signals.cpp).
 #pragma once
 
-#include "posix/typed_ahead.h"
+#include "common/canonical.h"
 
 #include <cstddef>
 
@@ -21,16 +21,16 @@ int terminal();
 // Puts the key mode in force, where it is not yet.
 void enter();
 
-// Waits for one key and takes all its bytes; -1 where the terminal has gone. Where `stay`, the
-// key mode stays in force after the key, until restore().
-int read_key(bool stay);
+// Waits for one key and takes all its bytes, a UTF-8 character's where `utf8`; -1 where the
+// terminal has gone. Where `stay`, the key mode stays in force after the key, until restore().
+int read_key(bool stay, bool utf8);
 
 // With the key mode in force: takes the bytes typed that are there now, without waiting, into
 // buf; returns how many.
 std::size_t take_typed(char *buf, std::size_t n);
 
 // The terminal's own line editing characters, which the key mode turns off.
-typed_ahead::Editing editing();
+canonical::Editing editing();
 
 // Whether the key mode is in force now.
 bool in_force();

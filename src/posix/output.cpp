@@ -6,7 +6,7 @@
 
 namespace posix {
 
-HeldOutput output;
+HeldOutput *output = nullptr;
 
 std::ptrdiff_t write_stdout(const char *p, std::size_t n, int &error) {
     const ssize_t w = ::write(STDOUT_FILENO, p, n);

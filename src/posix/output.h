@@ -1,5 +1,5 @@
-// Standard output of the POSIX console, through the held output: its instance and the system
-// calls it is written with.
+// Standard output of the POSIX console: the held output it goes through, which the core's console
+// owns and the signal handlers write from, and the system calls it is written with.
 #pragma once
 
 #include "common/held_output.h"
@@ -8,7 +8,8 @@
 
 namespace posix {
 
-extern HeldOutput output;
+// The console's held output, from device::start() on.
+extern HeldOutput *output;
 
 // Writes to standard output as the held output asks; where it has no room (a non-blocking
 // descriptor), waits for room first.

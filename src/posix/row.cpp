@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kRow = 255;
 char text[kRow];
 std::size_t row_length = 0;
-bool rewritten = false; // the dialogue is typed at the terminal, so the row is written again
+bool rewrite = false; // the dialogue is typed at the terminal, so the row is written again
 
 char for_the_key[256];
 std::size_t for_the_key_length = 0;
@@ -18,12 +18,12 @@ std::size_t for_the_key_length = 0;
 
 namespace posix::row {
 
-void keep(bool typed_at_terminal) {
-    rewritten = typed_at_terminal;
+void rewrite_on_resume(bool typed_at_terminal) {
+    rewrite = typed_at_terminal;
 }
 
-bool kept() {
-    return rewritten;
+bool rewrites_on_resume() {
+    return rewrite;
 }
 
 void follow(const char *p, std::size_t n) {
@@ -44,12 +44,16 @@ void follow(const char *p, std::size_t n) {
     row_length += n;
 }
 
+std::string_view current() {
+    return {text, row_length};
+}
+
 void clear() {
     row_length = 0;
 }
 
 void write_again() {
-    if (!rewritten) return;
+    if (!rewrite) return;
     (void)!::write(STDOUT_FILENO, "\r", 1);
     (void)!::write(STDOUT_FILENO, text, row_length);
 }

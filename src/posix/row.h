@@ -3,16 +3,20 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace posix::row {
 
 // Whether the row is written again on resume: only where the dialogue is typed at the terminal
 // (standard input and output both the terminal).
-void keep(bool typed_at_terminal);
-bool kept();
+void rewrite_on_resume(bool typed_at_terminal);
+bool rewrites_on_resume();
 
 // Follows text written or echoed on the terminal: what came since its last line end.
 void follow(const char *p, std::size_t n);
+
+// What is on the cursor's row before it, as written (the last 255 bytes of a longer row).
+std::string_view current();
 
 // The screen was cleared: the cursor is at the start of an empty row.
 void clear();

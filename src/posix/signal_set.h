@@ -5,6 +5,11 @@
 // the output held is written on every such way out; and job control. Not the signals of a fault
 // of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP): after one of
 // those its state is not to be trusted with writing anything, and the sanitizers keep them.
+//
+// Those under #ifdef only some systems have: SIGPOLL and SIGPWR (Linux), SIGSTKFLT (Linux, not on
+// MIPS, SPARC or Alpha), SIGLOST (Linux on SPARC), SIGEMT (Linux on MIPS, SPARC and Alpha; macOS
+// and the BSDs). README.md, docs/linux.md and the manual page name every signal here
+// (tests/docs/signals_named.py checks).
 #pragma once
 
 #include <csignal>

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +23,14 @@ volatile std::sig_atomic_t deferred = 0;
 sigset_t handled_set;
 
 void on_signal(int sig);
+
+// What wakes the line's editing: written here, read by take_wakes().
+int wake[2] = {-1, -1};
+volatile std::sig_atomic_t resized = 0, resumed = 0;
+
+void wake_up() {
+    if (wake[1] >= 0) (void)!::write(wake[1], "", 1);
+}
 
 void set_handler(int sig, void (*handler)(int)) {
     struct sigaction sa {};
@@ -37,7 +47,7 @@ void set_handler(int sig, void (*handler)(int)) {
 void take(int sig) {
     posix::key_mode::leave();
     // Into a pipe without a reader nothing can be written.
-    if (sig != SIGPIPE) posix::output.write_from_handler(posix::write_stdout_if_room);
+    if (sig != SIGPIPE) posix::output->write_from_handler(posix::write_stdout_if_room);
     set_handler(sig, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -51,7 +61,12 @@ void take(int sig) {
 
 void on_signal(int sig) {
     const int saved_errno = errno;
-    if (sig == SIGCONT) {
+    if (sig == SIGWINCH) {
+        resized = 1;
+        wake_up();
+    } else if (sig == SIGCONT) {
+        resumed = 1;
+        wake_up();
         posix::key_mode::resume();
         // Back after a stop: the shell has written its lines below the dialogue. While the key
         // is awaited, the menu is shown again. At a prompt the terminal has dropped what was
@@ -59,13 +74,13 @@ void on_signal(int sig) {
         // also where the stop came just before the wait for the line began, which the user
         // cannot tell apart. On the way from the key to the next prompt the output is held, and
         // written at that prompt's read.
-        if (posix::output.failed()) {
+        if (posix::output->failed()) {
         } else if (posix::key_mode::awaiting_key()) {
             posix::row::write_again_for_the_key();
         } else if (!posix::key_mode::in_force()) {
             posix::row::write_again();
         }
-    } else if (posix::output.writing()) {
+    } else if (posix::output->writing()) {
         deferred = sig;
     } else {
         take(sig);
@@ -95,7 +110,7 @@ void handle(bool terminal) {
     // The handlers share the held output's counts and flags, which is safe only where those are
     // lock-free: on armv5 that is known at run time only (and true on Linux). Where they are not,
     // the signals keep their default actions.
-    if (!posix::output.lock_free()) return;
+    if (!posix::output->lock_free()) return;
     handled_set = signal_set::handled();
     const auto take_over = [](int sig) {
         struct sigaction before {};
@@ -106,6 +121,35 @@ void handle(bool terminal) {
         if (terminal || (sig != SIGPIPE && sig != SIGTSTP && sig != SIGCONT)) take_over(sig);
     for (int sig = signal_set::first_realtime(); sig <= signal_set::last_realtime(); ++sig)
         take_over(sig);
+    // A resize is no way out, and its default is to ignore it: taken only to wake the editing.
+    if (terminal && pipe(wake) == 0) {
+        for (int &fd : wake) {
+            // Off descriptors 0 to 2, should one of them be closed: those stay what they are.
+            if (fd <= STDERR_FILENO) {
+                const int high = fcntl(fd, F_DUPFD, STDERR_FILENO + 1);
+                ::close(fd);
+                fd = high;
+            }
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        set_handler(SIGWINCH, on_signal);
+    }
+}
+
+int wake_descriptor() {
+    return wake[0];
+}
+
+Wakes take_wakes() {
+    char drain[64];
+    while (wake[0] >= 0 && ::read(wake[0], drain, sizeof drain) > 0) {
+    }
+    Wakes w;
+    w.resized = resized != 0;
+    w.resumed = resumed != 0;
+    resized = resumed = 0;
+    return w;
 }
 
 } // namespace posix::signals

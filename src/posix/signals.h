@@ -15,4 +15,14 @@ void handle(bool terminal);
 // The held output's after-write hook.
 void take_deferred();
 
+// Where the program edits the line typed at the terminal itself: a descriptor that becomes
+// readable once the window has been resized (SIGWINCH) or the program resumed after a stop, so
+// that a wait for a key wakes for them; and what came since the last call, which empties it.
+int wake_descriptor();
+struct Wakes {
+    bool resized = false;
+    bool resumed = false;
+};
+Wakes take_wakes();
+
 } // namespace posix::signals

@@ -1,8 +1,9 @@
 // The whole dialogue over the fake console: what it writes, how often it clears, how it ends,
 // also when the console fails it (the keyboard gone, the output gone).
+#include "core/console.h"
 #include "core/dialogue.h"
 #include "dialogue_texts.h"
-#include "fake/console.h"
+#include "fake/device.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -21,7 +22,12 @@ struct Session {
     int status;
     // Every write fails after this many bytes of output, as on a full disk.
     std::size_t output_room = std::numeric_limits<std::size_t>::max();
+    std::string said = ""; // on standard error at the end
+    // Reads fail with this reason once the input is used up, where it is no end of input.
+    const char *read_error = nullptr;
 };
+
+constexpr std::size_t kRoom = std::numeric_limits<std::size_t>::max();
 
 void PrintTo(const Session &s, std::ostream *os) {
     *os << s.name;
@@ -33,10 +39,17 @@ TEST_P(Dialogue, WritesAndEnds) {
     const Session &s = GetParam();
     console_fake::load(s.input, s.terminal);
     console_fake::fail_output_after(s.output_room);
+    console_fake::fail_input_at_end(s.read_error);
+    console::open();
     EXPECT_EQ(dialogue(), s.status);
+    console::close();
     EXPECT_EQ(console_fake::output(), s.output);
     EXPECT_EQ(console_fake::clears(), s.clears);
+    EXPECT_EQ(console_fake::error_output(), s.said);
 }
+
+const std::string key_gone = "secondogrado: cannot read the key: the terminal has gone\n";
+const std::string disk_full = "secondogrado: cannot write the output: No space left on device\n";
 
 const std::string before_menu = banner + "a:b:c:" + two_roots;
 const std::string worked = before_menu + menu;
@@ -67,21 +80,29 @@ INSTANTIATE_TEST_SUITE_P(
         Session{"PipeCarriageReturnLineFeed", false, "1\r\n-3\r\n2\r\n", worked, 1, 0},
         // On the fake terminal the keyboard is gone once its bytes are used up: the terminal
         // closed while the key was awaited. The dialogue could not go on, which is a failure.
-        Session{"KeyboardGoneAtTheKey", true, "1\n-3\n2\n", worked, 1, 1},
+        Session{"KeyboardGoneAtTheKey", true, "1\n-3\n2\n", worked, 1, 1, kRoom, key_gone},
+        // A read that fails is no end of input: the run ends there with status 1 and the
+        // reason, on every console alike; the output so far stays as it is.
+        Session{"ReadFailsAtB", false, "1\n", banner + "a:b:", 1, 1, kRoom,
+                "secondogrado: cannot read the input: Is a directory\n", "Is a directory"},
+        Session{"ReadFailsAtTheFirstPrompt", true, "", banner + "a:", 1, 1, kRoom,
+                "secondogrado: cannot read the input: Input/output error\n", "Input/output error"},
         // Output that cannot be written ends the run with status 1 at once, and nothing waits
         // for input after it. A full disk after the banner: the prompt is not shown.
-        Session{"OutputFailsAtThePrompt", false, "1\n-3\n2\n", banner, 1, 1, banner.size()},
+        Session{"OutputFailsAtThePrompt", false, "1\n-3\n2\n", banner, 1, 1, banner.size(),
+                disk_full},
         // In the report: the rest of the report and the menu are not written, no key is awaited.
         Session{"OutputFailsInTheReport", true, "1\n-3\n2\n ", banner + "a:b:c:", 1, 1,
-                banner.size() + 8},
+                banner.size() + 8, disk_full},
         // In the menu: no key is awaited (the keyboard would give Space and a second pass).
         Session{"OutputFailsInTheMenu", true, "1\n-3\n2\n 1\n2\n1\nq", before_menu, 1, 1,
-                before_menu.size() + 2}));
+                before_menu.size() + 2, disk_full}));
 
 // Each pass hands the console its equation in the program's own values, once the report's text
 // is written and before the menu: the roots as computed, not as shown with six decimals.
 TEST(Dialogue, HandsOverEachEquationAfterItsReport) {
     console_fake::load("1\n-3\n2\n 1\n2\n1\n 1\n0\n1\n 3\n1\n0\nq", true);
+    console::open();
     EXPECT_EQ(dialogue(), 0);
     const std::vector<console_fake::Equation> &got = console_fake::equations();
     ASSERT_EQ(got.size(), 4u);

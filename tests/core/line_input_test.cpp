@@ -2,7 +2,7 @@
 // every entry takes what it would take from the whole line, and the input ends at the same point;
 // so too where lines are held whole, however long.
 #include "core/line_input.h"
-#include "fake/console.h"
+#include "fake/device.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -52,6 +52,7 @@ TEST_P(LinePieces, TakeAsFromWholeLines) {
     for (const LineInput::Lines lines : {LineInput::Lines::in_pieces, LineInput::Lines::whole})
         for (const bool terminal : {false, true}) {
             console_fake::load(input, terminal);
+            console::open();
             const std::size_t capacity =
                 lines == LineInput::Lines::in_pieces ? kCapacity : LineInput::kLongestLine;
             LineInput line(lines, capacity);
@@ -106,6 +107,7 @@ TEST_P(Utf8Characters, FourAnEntry) {
     for (const LineInput::Lines lines : {LineInput::Lines::in_pieces, LineInput::Lines::whole})
         for (const bool terminal : {false, true}) {
             console_fake::load(c.input, terminal);
+            console::open();
             LineInput line(
                 lines, lines == LineInput::Lines::in_pieces ? kCapacity : LineInput::kLongestLine,
                 console::Characters::utf8);
@@ -157,6 +159,7 @@ class WholeLines : public ::testing::TestWithParam<Held> {};
 TEST_P(WholeLines, UpToTheCapacity) {
     const Held &h = GetParam();
     console_fake::load(h.input, false);
+    console::open();
     LineInput line(LineInput::Lines::whole, kCapacity);
     std::vector<std::string> got;
     char ins[5];

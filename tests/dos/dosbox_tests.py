@@ -408,6 +408,12 @@ SCREENS = {
     # Ctrl-Z at the start of a line ends the input: no key is awaited, and the program ends on
     # a fresh line (DOSBox echoes Ctrl-Z as its glyph, MS-DOS as ^Z).
     "CTRLZ": ([], typed("1\n") + [0x2C1A, 0x1C0D], HEAD + ["a:1", "b:\x1a"], (8, 1), None, 25),
+    # Ctrl-Z within a line hands what is typed before it over, as Ctrl-D does on Linux: b reads
+    # -3, and c takes 2 before the second Ctrl-Z ends the input; the report follows on a row of
+    # its own and, the input ended, no key is awaited.
+    "CTRLZMID": ([], typed("1\n-") + [0x2C1A] + typed("3\n2") + [0x2C1A, 0x2C1A, 0x1C0D],
+                 HEAD + ["a:1", "b:-\x1a3", "c:2\x1a\x1a", "d=1.000000", D_POS, "s1=1.000000",
+                         "s2=2.000000", "", MENU1, MENU2], (15, 1), None, 25),
     # The clear takes the colours under the cursor at start-up, without the blink bit, for the
     # whole screen of the current mode.
     "COLOURS": (["SCREEN A 9E"], typed("1\n2\n1\n") + [ESCAPE],

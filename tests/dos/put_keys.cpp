@@ -4,7 +4,7 @@
 //                           status 1 where the buffer (15 keys) is full
 //   PUTKEYS /C LABEL        writes "LABEL N" with N the number of keys still in the buffer,
 //                           and empties it
-#include "dos.h"
+#include "services.h"
 
 namespace {
 

@@ -10,17 +10,10 @@
 
 extern "C" {
 std::uint64_t __udivdi3(std::uint64_t, std::uint64_t);
-std::uint64_t __umoddi3(std::uint64_t, std::uint64_t);
 std::uint64_t __udivmoddi4(std::uint64_t, std::uint64_t, std::uint64_t *);
-std::int64_t __divdi3(std::int64_t, std::int64_t);
-std::int64_t __moddi3(std::int64_t, std::int64_t);
 int __eqdf2(double, double);
-int __nedf2(double, double);
 int __ltdf2(double, double);
-int __ledf2(double, double);
 int __gtdf2(double, double);
-int __gedf2(double, double);
-int __unorddf2(double, double);
 }
 
 namespace {
@@ -46,27 +39,7 @@ TEST(DosRuntime, UnsignedDivision) {
             ASSERT_EQ(__udivmoddi4(n, d, &r), n / d) << n << " / " << d;
             ASSERT_EQ(r, n % d) << n << " % " << d;
             ASSERT_EQ(__udivdi3(n, d), n / d);
-            ASSERT_EQ(__umoddi3(n, d), n % d);
         }
-}
-
-TEST(DosRuntime, SignedDivisionTruncates) {
-    const auto v = operands();
-    for (const std::uint64_t un : v)
-        for (const std::uint64_t ud : v)
-            for (const int signs : {0, 1, 2, 3}) {
-                std::int64_t n = static_cast<std::int64_t>(un >> 1);
-                std::int64_t d = static_cast<std::int64_t>(ud >> 1);
-                if (d == 0) continue;
-                if (signs & 1) n = -n;
-                if (signs & 2) d = -d;
-                ASSERT_EQ(__divdi3(n, d), n / d) << n << " / " << d;
-                ASSERT_EQ(__moddi3(n, d), n % d) << n << " % " << d;
-            }
-    const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-    EXPECT_EQ(__divdi3(lowest, 1), lowest);
-    EXPECT_EQ(__divdi3(lowest, 2), lowest / 2);
-    EXPECT_EQ(__moddi3(lowest, 3), lowest % 3);
 }
 
 TEST(DosRuntime, DoubleComparisonsAsTheHardware) {
@@ -93,12 +66,8 @@ TEST(DosRuntime, DoubleComparisonsAsTheHardware) {
     for (const double x : values)
         for (const double y : values) {
             EXPECT_EQ(__eqdf2(x, y) == 0, x == y) << x << " " << y;
-            EXPECT_EQ(__nedf2(x, y) != 0, x != y) << x << " " << y;
             EXPECT_EQ(__ltdf2(x, y) < 0, x < y) << x << " " << y;
-            EXPECT_EQ(__ledf2(x, y) <= 0, x <= y) << x << " " << y;
             EXPECT_EQ(__gtdf2(x, y) > 0, x > y) << x << " " << y;
-            EXPECT_EQ(__gedf2(x, y) >= 0, x >= y) << x << " " << y;
-            EXPECT_EQ(__unorddf2(x, y) != 0, std::isnan(x) || std::isnan(y)) << x << " " << y;
         }
 }
 

@@ -5,7 +5,7 @@
 //   SCREEN A HH     fills every cell with '#' in the colours HH (two hex digits), so that what
 //                   a clear leaves out shows
 //   SCREEN M 50     80x50 text (mode 3 with the 8x8 font); SCREEN M 3: 80x25
-#include "dos.h"
+#include "services.h"
 
 namespace {
 

@@ -114,8 +114,9 @@ TEST_P(TerminalGone, ExitStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Waiting, TerminalGone,
+    // At the prompt the program edits the line itself, in the key mode.
     ::testing::Values(Gone{"AtThePromptForA", "",
-                           [](Screen &s) { return s.wait_cursor(5, 3) && s.wait_line_mode(); }},
+                           [](Screen &s) { return s.wait_cursor(5, 3) && s.wait_key_mode(); }},
                       Gone{"ForTheKey", "1" + enter + "-3" + enter + "2" + enter,
                            [](Screen &s) { return s.wait_row(14, menu2) && s.wait_key_mode(); }}),
     [](const auto &test) { return test.param.name; });
@@ -216,9 +217,8 @@ TEST(OutputFailsOnATerminal, SaysWhyAndEnds) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Ctrl-Z at a prompt, then fg: the terminal has dropped what was half typed and the shell has
-// written its lines, so the prompt is written again at the start of a row of its own, and the
-// entry goes on from there.
+// Ctrl-Z at a prompt, then fg: the shell has written its lines, so the prompt and what was half
+// typed are written again at the start of a row of its own, and the entry goes on from there.
 
 TEST(JobControl, PromptWrittenAgainAfterFg) {
     const std::string dash = e2e::find_program("dash");
@@ -227,7 +227,7 @@ TEST(JobControl, PromptWrittenAgainAfterFg) {
     ASSERT_TRUE(s.wait_row(1, "$")) << s.dump();
     s.type(prog + enter);
     ASSERT_TRUE(answer(s, 5, "a:", "1" + enter));
-    ASSERT_TRUE(answer(s, 6, "b:", "77")); // half typed, then dropped by the terminal
+    ASSERT_TRUE(answer(s, 6, "b:", "77")); // half typed
     ASSERT_TRUE(s.wait_cursor(6, 5)) << s.dump();
     s.type(key::ctrl_z);
     ASSERT_TRUE(s.wait_text("Stopped")) << s.dump();
@@ -240,10 +240,10 @@ TEST(JobControl, PromptWrittenAgainAfterFg) {
     int row = 0;
     ASSERT_TRUE(s.wait_for([&] {
         for (int r = stopped_row + 1; r <= 25 && !row; ++r)
-            if (s.row(r) == "b:") row = r;
+            if (s.row(r) == "b:77") row = r;
         return row != 0;
     })) << s.dump();
-    ASSERT_TRUE(answer(s, row, "b:", "-3" + enter));
+    ASSERT_TRUE(answer(s, row, "b:77", std::string(2, '\x7f') + "-3" + enter));
     ASSERT_TRUE(answer(s, row + 1, "c:", "2" + enter));
     // The report comes in pieces: its last row first.
     ASSERT_TRUE(s.wait_row(row + 5, "s2=2.000000")) << s.dump();

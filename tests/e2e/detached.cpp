@@ -10,54 +10,60 @@
 #include <unistd.h>
 
 namespace e2e {
+namespace {
 
-Run run_detached(const std::vector<std::string> &argv, std::string_view input, const Env &env,
-                 std::chrono::milliseconds deadline) {
-    if (argv.empty()) throw std::invalid_argument("run_detached: no command");
-    // A child that stops reading must show up as EPIPE here, not kill the test.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    const std::string path = find_program(argv[0]);
-    const std::vector<std::string> envs = child_environment(env);
-    std::vector<char *> cargv = exec_array(argv), cenv = exec_array(envs);
-
+// Three pipes, each end close-on-exec and above descriptor 2: the test runner itself may have no
+// standard input (or output), and a pipe end that took descriptor 0, 1 or 2 would be closed at
+// exec in the child.
+struct Pipes {
     int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+};
+
+Pipes make_pipes() {
+    Pipes p;
+    if (pipe2(p.in, O_CLOEXEC) || pipe2(p.out, O_CLOEXEC) || pipe2(p.err, O_CLOEXEC))
         throw std::runtime_error("pipe2");
-    // The test runner itself may have no standard input (or output): a pipe end that took
-    // descriptor 0, 1 or 2 would be closed at exec in the child, so all of them move above.
-    for (int *fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]}) {
+    for (int *fd : {&p.in[0], &p.in[1], &p.out[0], &p.out[1], &p.err[0], &p.err[1]}) {
         if (*fd > STDERR_FILENO) continue;
         const int high = fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
         close(*fd);
         *fd = high;
     }
+    return p;
+}
+
+// The child, in a session of its own, on the pipes' far ends; those ends closed here.
+pid_t start(const std::string &path, std::vector<char *> &argv, std::vector<char *> &envp,
+            const Pipes &p) {
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
         setsid();
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
+        dup2(p.in[0], STDIN_FILENO);
+        dup2(p.out[1], STDOUT_FILENO);
+        dup2(p.err[1], STDERR_FILENO);
         reset_child_signals();
-        execve(path.c_str(), cargv.data(), cenv.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    close(p.in[0]);
+    close(p.out[1]);
+    close(p.err[1]);
+    return pid;
+}
 
-    Run run;
+// The input written to the child and its output and errors read, until both of those end or
+// the deadline passes; every descriptor given is closed.
+void exchange(int to_child, int out, int err, std::string_view input, Run &run,
+              std::chrono::steady_clock::time_point until) {
+    fcntl(to_child, F_SETFL, O_NONBLOCK);
     std::size_t written = 0;
-    int to_child = in[1];
     if (input.empty()) {
         close(to_child);
         to_child = -1;
     }
-    int from_child[2] = {out[0], err[0]};
+    int from_child[2] = {out, err};
     std::string *into[2] = {&run.output, &run.errors};
-    const auto until = std::chrono::steady_clock::now() + deadline;
     while (from_child[0] >= 0 || from_child[1] >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             until - std::chrono::steady_clock::now());
@@ -92,23 +98,41 @@ Run run_detached(const std::vector<std::string> &argv, std::string_view input, c
     if (to_child >= 0) close(to_child);
     for (int fd : from_child)
         if (fd >= 0) close(fd);
+}
 
+// How the child ended; kind running where it had not by the deadline (it is killed then).
+Exit wait_for(pid_t pid, std::chrono::steady_clock::time_point until) {
     int status = 0;
     for (;;) {
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            run.exit = Exit::from_wait_status(status);
-            break;
-        }
+        if (waitpid(pid, &status, WNOHANG) == pid) return Exit::from_wait_status(status);
         if (std::chrono::steady_clock::now() >= until) {
-            // Past the deadline: the run failed; kind running tells the test so.
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            break;
+            return {};
         }
         pollfd none{-1, 0, 0};
         poll(&none, 0, 5);
     }
+}
+
+} // namespace
+
+Run run_detached(const std::vector<std::string> &argv, std::string_view input, const Env &env,
+                 std::chrono::milliseconds deadline) {
+    if (argv.empty()) throw std::invalid_argument("run_detached: no command");
+    // A child that stops reading must show up as EPIPE here, not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::string path = find_program(argv[0]);
+    const std::vector<std::string> envs = child_environment(env);
+    std::vector<char *> cargv = exec_array(argv), cenv = exec_array(envs);
+    const Pipes pipes = make_pipes();
+    const pid_t pid = start(path, cargv, cenv, pipes);
+
+    Run run;
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    exchange(pipes.in[1], pipes.out[0], pipes.err[0], input, run, until);
+    run.exit = wait_for(pid, until);
     return run;
 }
 

@@ -198,6 +198,27 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherKey{"Euro", "€"}, OtherKey{"Emoji", "\U0001F600"}),
     [](const auto &test) { return test.param.name; });
 
+// In a single-byte character set a byte is a key of its own: è (0xE8 in ISO-8859-1, on every
+// Italian keyboard) ends the program at once, and what is typed right after it, in the same
+// write, is left whole for the shell, where a reader waiting for UTF-8 would take some of it.
+TEST(OtherKeyEnds, OneByteKeyInASingleByteSet) {
+    Screen s({"sh", "-c",
+              "\"$0\"; echo \"status=$?\"; IFS= read -r rest; printf 'rest=[%s]\\n' \"$rest\"",
+              prog},
+             {{"LANG", "it_IT.ISO-8859-1"}});
+    for (const auto &[row, prompt, keys] :
+         {std::tuple(5, "a:", "1" + enter), std::tuple(6, "b:", "-3" + enter),
+          std::tuple(7, "c:", "2" + enter)})
+        ASSERT_TRUE(answer(s, row, prompt, keys));
+    ASSERT_TRUE(s.wait_row(14, worked[13])) << s.dump();
+    ASSERT_TRUE(wait_key_mode(s));
+    s.type("\xe8" "END" + enter);
+    ASSERT_TRUE(s.wait_text("rest=")) << s.dump();
+    EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
+    EXPECT_EQ(s.row(15), "status=0") << s.dump();
+    EXPECT_EQ(s.row(16), "rest=[END]") << s.dump();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The terminal's settings: changed only while the key is awaited, restored on every way out.
 
@@ -430,7 +451,10 @@ TEST(TypedAhead, PasteOfManyTimesTheInputBuffer) {
         d_pos + "\r\ns1=1.000000\r\ns2=2.000000\r\n\r\n" + menu1 + "\r\n" + menu2 + "\r\n";
     auto screens = [&] {
         std::vector<std::string> all;
-        const std::string out = s.output();
+        // The editor ends each line with CR LF, which the terminal writes as CR CR LF: the same
+        // screen.
+        std::string out = s.output();
+        for (std::size_t at; (at = out.find("\r\r\n")) != std::string::npos;) out.erase(at, 1);
         for (std::size_t at = out.find(clear); at != std::string::npos;) {
             const std::size_t next = out.find(clear, at + 1);
             all.push_back(out.substr(at + clear.size(), next - at - clear.size()));

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -382,6 +383,22 @@ termios Screen::settings() const {
 
 void Screen::signal(int sig) const {
     if (!reaped_) kill(pid_, sig);
+}
+
+void Screen::resize(int rows, int cols) {
+    {
+        // The emulator first, so the program's redraw lands on the new size.
+        std::lock_guard<std::mutex> lock(mu_);
+        vterm_set_size(vt_, rows, cols);
+        rows_ = rows;
+        cols_ = cols;
+        ++generation_;
+    }
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    // The kernel sends SIGWINCH to the terminal's foreground process group.
+    ioctl(master_, TIOCSWINSZ, &ws);
 }
 
 void Screen::hang_up() {

@@ -148,6 +148,9 @@ class Screen {
     pid_t pid() const { return pid_; }
     void signal(int sig) const; // sends sig to the child
 
+    // Resizes the window: the emulator's screen, then the terminal's size, which sends SIGWINCH.
+    void resize(int rows, int cols);
+
     // Closes the terminal, as its window is closed: the child's side is hung up (SIGHUP to its
     // foreground processes, reads at their end, writes failing). The screen stays as it was.
     void hang_up();

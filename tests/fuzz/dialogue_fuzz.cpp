@@ -2,8 +2,9 @@
 // 'T', not itself input). It must end by itself with status 0 (1 only where a key was awaited
 // after the last byte: the terminal gone), and, since every pass and every repeated prompt takes
 // at least one byte, write no more than a bounded amount per byte of input.
+#include "core/console.h"
 #include "core/dialogue.h"
-#include "fake/console.h"
+#include "fake/device.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool terminal = !input.empty() && input[0] == 'T';
     if (terminal) input.remove_prefix(1);
     console_fake::load(input, terminal);
+    console::open();
     const int status = dialogue();
     if (status != (console_fake::keyboard_gone() ? 1 : 0)) {
         std::fprintf(stderr, "exit status %d\n", status);

@@ -43,9 +43,9 @@ TEST(PosixSignals, SignalDuringAWriteTakenWhenItReturns) {
         {
             dup2(fd, STDOUT_FILENO);
             console::open(); // standard output is a file: held, its signals handled
-            posix::output.open(write_with_a_signal, true, posix::signals::take_deferred);
-            posix::output.write(text.data(), text.size());
-            posix::output.flush();
+            posix::output->open(write_with_a_signal, true, posix::signals::take_deferred);
+            posix::output->write(text.data(), text.size());
+            posix::output->flush();
             std::_Exit(0);
         },
         ::testing::KilledBySignal(SIGTERM), "");

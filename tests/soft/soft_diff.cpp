@@ -8,6 +8,8 @@
 //
 // Usage: soft_diff [cases] (default 1000000, or SOFT_DIFF_CASES); SOFT_DIFF_SEED picks another
 // random sequence. Exit status 0 when every result agrees bit for bit.
+#include "soft_parts.h"
+
 #include "core/arithmetic_formulas.h"
 #include "core/soft_extended.h"
 #include "core/wide.h"
@@ -110,8 +112,8 @@ Parts of(soft_extended x) {
 
 soft_extended soft_of(const Parts &p) {
     if (p.kind == Parts::inf) return p.neg ? -soft_extended(HUGE_VAL) : soft_extended(HUGE_VAL);
-    if (p.kind == Parts::nan) return soft_extended::nan(p.neg, p.sig);
-    return soft_extended::from_parts(p.neg, p.exp, p.sig);
+    if (p.kind == Parts::nan) return soft_extended_parts::nan(p.neg, p.sig);
+    return soft_extended_parts::from_parts(p.neg, p.exp, p.sig);
 }
 
 // The second reference: the x87 itself, through long double, where the target has it. Elsewhere
@@ -462,7 +464,7 @@ void check_isqrt(u128 m, u64 estimate) {
     mpfr_add(mm, mm, low, MPFR_RNDN);
     mpfr_sqrt(root, mm, MPFR_RNDZ);
     const u64 want = mpfr_get_uj(root, MPFR_RNDZ);
-    const u64 got = soft_extended_isqrt(hi, lo, estimate);
+    const u64 got = wide::isqrt({hi, lo}, estimate);
     ++checks;
     if (got != want) {
         char in[80], g[24], w[24];

@@ -1,6 +1,8 @@
 // The software extended type on its own: results worked out by hand (or with exact integer
 // arithmetic), so these run the same on every target, aarch64 under emulation among them.
 #include "core/soft_extended.h"
+#include "core/wide.h"
+#include "soft_parts.h"
 
 #include <cfloat>
 #include <cmath>
@@ -39,7 +41,7 @@ V parts(soft_extended x) {
 }
 
 soft_extended ext(V v) {
-    return soft_extended::from_parts(v.neg, v.exp, v.sig);
+    return soft_extended_parts::from_parts(v.neg, v.exp, v.sig);
 }
 
 u64 bits(double d) {
@@ -336,7 +338,7 @@ TEST(IntegerSquareRoot, IsTheFloorFromAnyEstimate) {
                                      q ^ (u64{1} << 40),
                                      q ^ 0xffff};
             for (const u64 e : estimates)
-                EXPECT_EQ(soft_extended_isqrt(hi, lo, e), root)
+                EXPECT_EQ(wide::isqrt({hi, lo}, e), root)
                     << std::hex << "m = " << hi << ":" << lo << ", estimate " << e;
         }
         // q² + q and q² + 2q = (q + 1)² − 1, the top of q's range.
@@ -347,14 +349,14 @@ TEST(IntegerSquareRoot, IsTheFloorFromAnyEstimate) {
                 if (lo < q) ++hi;
             }
             for (const u64 e : {u64{0}, ~u64{0}, q + 1, q / 3 * 2, next()})
-                EXPECT_EQ(soft_extended_isqrt(hi, lo, e), q)
+                EXPECT_EQ(wide::isqrt({hi, lo}, e), q)
                     << std::hex << "m = " << hi << ":" << lo << ", estimate " << e;
         }
     }
     // The ends of the domain.
-    EXPECT_EQ(soft_extended_isqrt(~u64{0}, ~u64{0}, 0), ~u64{0});
-    EXPECT_EQ(soft_extended_isqrt(~u64{0}, ~u64{0}, kOne), ~u64{0});
-    EXPECT_EQ(soft_extended_isqrt(u64{1} << 62, 0, ~u64{0}), kOne);
+    EXPECT_EQ(wide::isqrt({~u64{0}, ~u64{0}}, 0), ~u64{0});
+    EXPECT_EQ(wide::isqrt({~u64{0}, ~u64{0}}, kOne), ~u64{0});
+    EXPECT_EQ(wide::isqrt({u64{1} << 62, 0}, ~u64{0}), kOne);
 }
 
 // --- NaNs, bit for bit as the x87 gives them ------------------------------------------------
@@ -384,7 +386,7 @@ Nan nan_of(soft_extended x) {
 }
 
 soft_extended nan(Nan n) {
-    return soft_extended::nan(n.neg, n.sig);
+    return soft_extended_parts::nan(n.neg, n.sig);
 }
 
 // An operand: a NaN, or a finite value, or an infinity.
@@ -545,17 +547,17 @@ TEST(SoftExtended, FromPartsFarOutsideTheRangeGivesZeroOrInfinity) {
                  {false, INT32_MIN + 62, 1}, {true, INT32_MIN + 63, 3}, {false, -16447, ~u64{0}},
                  {false, -16383 - 64, kOne}, {false, INT32_MAX, 0}};
     for (const auto &c : zeros) {
-        const soft_extended x = soft_extended::from_parts(c.neg, c.exp, c.sig);
+        const soft_extended x = soft_extended_parts::from_parts(c.neg, c.exp, c.sig);
         EXPECT_TRUE(x.is_zero()) << c.exp << " " << c.sig;
         EXPECT_EQ(signbit(x), c.neg);
     }
     for (const std::int32_t e : {INT32_MAX, INT32_MAX - 63, 16384 + 63, 1 << 20, (1 << 20) + 1}) {
-        const soft_extended x = soft_extended::from_parts(true, e, 1);
+        const soft_extended x = soft_extended_parts::from_parts(true, e, 1);
         EXPECT_TRUE(x.is_inf() && x.negative()) << e;
     }
     // Just inside the ends of the format, after the shift.
-    EXPECT_EQ(parts(soft_extended::from_parts(false, -16382, 1)), pow2(-16445));
-    EXPECT_EQ(parts(soft_extended::from_parts(false, 16383 + 63, 1)), pow2(16383));
+    EXPECT_EQ(parts(soft_extended_parts::from_parts(false, -16382, 1)), pow2(-16445));
+    EXPECT_EQ(parts(soft_extended_parts::from_parts(false, 16383 + 63, 1)), pow2(16383));
 }
 
 // --- what the dialogue relies on: signs, comparisons, no traps ------------------------------

@@ -92,29 +92,15 @@ describe("screen readers", { concurrency: 4 }, () => {
     return { live, lines, asked: input?.description?.value ?? "" };
   }
 
-  test("what the program writes is heard at once, line by line, and kept until a new pass", async () => {
-    const context = await browser.newContext();
-    // Whether the live region got its first line only once the page had loaded.
-    await context.addInitScript(() => {
-      window.firstLineAt = null;
-      new MutationObserver(() => {
-        const region = document.getElementById("spoken");
-        if (region?.firstChild && window.firstLineAt === null) window.firstLineAt = document.readyState;
-      }).observe(document, { childList: true, subtree: true });
-    });
-    const page = await context.newPage();
-    page.errors = [];
-    page.on("pageerror", (e) => page.errors.push(String(e)));
-    await page.goto(server.url);
-    await expectLines(page, worked.slice(0, 4).concat("a:"));
+  test("each block the program writes is the input's description at its wait, and kept in the log", async () => {
+    const page = await open();
     assert.equal(await page.evaluate(() => document.documentElement.lang), "it");
+    const banner = `${worked[1]}. ${worked[2]}. a:`;
+    // The log is for reading back: not live (what is said is the description).
     await page.waitForFunction(() => document.getElementById("spoken").innerText.includes("a:"), null, { timeout: deadline });
-    // One paragraph per write: said in one go.
-    assert.equal(await page.evaluate(() => document.querySelectorAll("#spoken p").length), 1);
-    assert.equal(await page.evaluate(() => window.firstLineAt), "complete");
-    assert.deepEqual(await heard(page), { live: "polite", lines: [worked[1], worked[2], "a:"], asked: "a:" });
-    // Each time the screen has been written, the prompt the cursor is at and the menu are
-    // already in the live region.
+    assert.deepEqual(await heard(page), { live: undefined, lines: [worked[1], worked[2], "a:"], asked: banner });
+    // Each time the program waits, what it has just written is already the description: a
+    // screen reader says it once, at once.
     await page.evaluate(() => {
       window.late = [];
       const t = window.terminal;
@@ -122,17 +108,23 @@ describe("screen readers", { concurrency: 4 }, () => {
         const b = t.buffer.active;
         const row = b.getLine(b.baseY + b.cursorY).translateToString(true).trimEnd();
         const above = b.getLine(b.baseY + b.cursorY - 1)?.translateToString(true).trimEnd();
-        const last = document.getElementById("spoken").innerText.trim().split("\n").at(-1);
-        if (/^[abc]:$/.test(row) && last !== row) window.late.push(`${row} heard as ${last}`);
-        if (above === "*   Altro tasto   *     Fine" && last !== "Altro tasto: Fine") window.late.push(`menu heard as ${last}`);
+        queueMicrotask(() => {
+          const asked = document.getElementById(t.textarea.getAttribute("aria-describedby")).textContent;
+          if (/^[abc]:$/.test(row) && asked !== row) window.late.push(`${row} described as ${asked}`);
+          if (above === "*   Altro tasto   *     Fine" && !asked.endsWith("Altro tasto: Fine")) window.late.push(`menu described as ${asked}`);
+        });
       });
     });
     // Key by key, as a person types: a 0 for a, which is asked again.
     for (const key of "0\n1\n-3\n2\n") await page.keyboard.press(key === "\n" ? "Enter" : key);
     await expectLines(page, [...worked.slice(0, 4), "a:0", ...worked.slice(4)]);
+    await page.waitForFunction(() => /Fine$/.test(document.querySelector("[role=log]").innerText.trim()), null, { timeout: deadline });
     assert.deepEqual(await page.evaluate(() => window.late), []);
-    const pass = [worked[1], worked[2], "a:", "a:", "b:", "c:", ...worked.slice(7, 11), "Space: Altro numero", "Altro tasto: Fine"];
-    assert.deepEqual(await heard(page), { live: "polite", lines: pass, asked: "Space: Altro numero. Altro tasto: Fine" });
+    const picture = "Grafico della parabola y = x² − 3x + 2: incontra l'asse x in x = 1 e in x = 2; vertice in (1,5; -0,25).";
+    const report = [...worked.slice(7, 11), picture, "Space: Altro numero", "Altro tasto: Fine"];
+    const pass = [worked[1], worked[2], "a:", "a:", "b:", "c:", ...report];
+    const asked = "d=1.000000. " + worked[8] + ". s1=1.000000. s2=2.000000. " + picture + " Space: Altro numero. Altro tasto: Fine";
+    assert.deepEqual(await heard(page), { live: undefined, lines: pass, asked });
     // The rows are in the accessibility tree (a moment after the screen) for reading them one
     // by one; the entry stays in the input element, whose change a screen reader reads.
     await page.waitForFunction(() => document.querySelector(".xterm-accessibility-tree").textContent.includes("Fine"), null, {
@@ -146,9 +138,18 @@ describe("screen readers", { concurrency: 4 }, () => {
     // A new pass starts afresh.
     await page.keyboard.press(" ");
     await expectLines(page, worked.slice(0, 4).concat("a:"));
-    assert.deepEqual(await heard(page), { live: "polite", lines: [worked[1], worked[2], "a:"], asked: "a:" });
+    await page.waitForFunction(() => document.querySelectorAll("#spoken p").length === 1, null, { timeout: deadline });
+    assert.deepEqual(await heard(page), { live: undefined, lines: [worked[1], worked[2], "a:"], asked: banner });
+    // The end: nothing is asked; Ricomincia empties the log: it holds the new run's banner alone.
+    await page.keyboard.type("1\n-3\n2\nq");
+    assert.equal(await ended(page), "0");
+    assert.equal((await heard(page)).asked, "");
+    await page.click("#run-again");
+    await expectLines(page, worked.slice(0, 4).concat("a:"));
+    await page.waitForFunction(() => document.querySelectorAll("#spoken p").length === 1, null, { timeout: deadline });
+    assert.deepEqual(await heard(page), { live: undefined, lines: [worked[1], worked[2], "a:"], asked: banner });
     assert.deepEqual(page.errors, []);
-    await context.close();
+    await page.context().close();
   });
 
   test("on-screen keyboard text reaches the entry in screen reader mode", async () => {
@@ -381,6 +382,21 @@ describe("as people set their browsers", { concurrency: 4 }, () => {
   });
 
   test("a policy for scripts without unsafe-inline, no inline handlers, a description, no shift", async () => {
+    // Nothing moves at load on a phone either.
+    const phone = await browser.newContext({ viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+    await phone.addInitScript(() => {
+      window.shift = 0;
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.shift += e.value;
+      }).observe({ type: "layout-shift", buffered: true });
+    });
+    const small = await phone.newPage();
+    await small.goto(server.url);
+    await small.waitForFunction(() => window.terminal?.buffer.active.getLine(window.terminal.buffer.active.cursorY)?.translateToString(true) === "a:", null, { timeout: deadline });
+    await small.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const moved = await small.evaluate(() => window.shift);
+    assert.ok(moved <= 0.01, `layout shift ${moved} on a phone`);
+    await phone.close();
     const context = await browser.newContext();
     await context.addInitScript(() => {
       window.violations = [];
@@ -419,18 +435,39 @@ describe("the graph", { concurrency: 4 }, () => {
     page.evaluate(() => {
       const figure = document.getElementById("graph");
       const svg = figure.querySelector("svg");
-      const colour = (s) => (figure.querySelector(s) ? getComputedStyle(figure.querySelector(s)).stroke : null);
+      const style = (s) => (figure.querySelector(s) ? getComputedStyle(figure.querySelector(s)) : null);
+      const box = (s) => figure.querySelector(s)?.getBBox();
       svg.focus();
+      const axis = [...figure.querySelectorAll(".axis")].find((l) => l.getAttribute("y1") === l.getAttribute("y2"));
+      const vertex = box(".vertex");
       return {
         shown: !figure.hidden && getComputedStyle(figure).visibility === "visible",
         role: svg.getAttribute("role"),
-        name: svg.getAttribute("aria-label"),
+        name: document.getElementById(svg.getAttribute("aria-labelledby"))?.textContent ?? "",
+        caption: figure.querySelector("figcaption").textContent,
+        labels: [...figure.querySelectorAll("text")].map((t) => t.textContent),
         curve: figure.querySelector(".curve")?.getAttribute("d") ?? null,
         roots: figure.querySelectorAll(".root").length,
+        // How far above the x axis the vertex is drawn, in the picture's units.
+        lift: vertex && axis ? Number(axis.getAttribute("y1")) - (vertex.y + vertex.height / 2) : null,
         focusable: document.activeElement === svg || figure.querySelector("[tabindex]") !== null,
-        colours: [colour(".curve"), colour(".axis"), getComputedStyle(document.body).backgroundColor],
+        colours: [style(".curve")?.stroke, style(".axis")?.stroke, getComputedStyle(document.body).backgroundColor],
+        marks: [style(".root")?.fill, style(".root")?.stroke, style(".curve")?.stroke, getComputedStyle(document.body).backgroundColor],
       };
     });
+
+  // The contrast of two colours "rgb(r, g, b)", as WCAG reckons it.
+  const contrast = (p, q) => {
+    const luminance = (c) => {
+      const [r, g, b] = c.match(/[\d.]+/g).slice(0, 3).map((v) => {
+        const x = Number(v) / 255;
+        return x <= 0.04045 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [hi, lo] = [luminance(p), luminance(q)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
 
   // The picture comes a moment after the report (its script may still be loading).
   const shown = (page) => page.waitForFunction(() => !document.getElementById("graph").hidden, null, { timeout: deadline });
@@ -455,6 +492,13 @@ describe("the graph", { concurrency: 4 }, () => {
       assert.equal(two.focusable, false);
       const [curve, axis, background] = two.colours;
       assert.ok(curve !== background && axis !== background && curve !== "none", two.colours.join());
+      // The root marks stand out from the curve and from the page.
+      const [mark, , line, page_] = two.marks;
+      assert.ok(contrast(mark, line) >= 3 && contrast(mark, page_) >= 3, two.marks.join());
+      // What a student reads on it: the roots, the vertex, numbered ticks, the caption.
+      for (const label of ["x = 1", "x = 2", "vertice (1,5; -0,25)"]) assert.ok(two.labels.includes(label), two.labels.join("|"));
+      assert.ok(two.labels.filter((t) => /^-?\d+(,\d+)?$/.test(t)).length >= 3, two.labels.join("|"));
+      assert.equal(two.caption, two.name);
       // Space: a new pass, no picture until its report.
       await page.keyboard.press(" ");
       await expectLines(page, worked.slice(0, 4).concat("a:"));
@@ -464,13 +508,54 @@ describe("the graph", { concurrency: 4 }, () => {
       await shown(page);
       const none = await graph(page);
       assert.equal(none.shown, true);
-      assert.match(none.name, /y = x² \+ 1: non incontra l'asse x: nessuna radice reale; vertice in \(0; 1\)/);
+      assert.match(none.name, /y = x² \+ 1: non incontra l'asse x: nessuna radice reale; vertice in \(0; 1\)\.$/);
       assert.equal(none.roots, 0);
       assert.ok(none.curve);
+      assert.ok(none.lift > 10, `vertex ${none.lift} above the axis`);
       assert.deepEqual(page.errors, []);
       await page.context().close();
     });
   }
+
+  // The view follows the equation: two equations with two roots each look different, and a
+  // vertex on the axis is drawn on it.
+  test("different equations look different; the caption says where binary arithmetic decides", async () => {
+    const page = await open();
+    const solve = async (entries) => {
+      await page.keyboard.type(entries);
+      await page.waitForFunction(() => !document.getElementById("graph").hidden, null, { timeout: deadline });
+      const g = await graph(page);
+      await page.keyboard.press(" ");
+      await page.waitForFunction(() => document.getElementById("graph").hidden, null, { timeout: deadline });
+      return g;
+    };
+    const [first, second] = [await solve("1\n-3\n2\n"), await solve("1\n-3\n-4\n")];
+    assert.notEqual(first.curve, second.curve);
+    assert.ok(second.labels.includes("x = -1") && second.labels.includes("x = 4"), second.labels.join("|"));
+    const down = await solve("-1\n0\n4\n");
+    for (const label of ["x = -2", "x = 2", "vertice (0; 4)"]) assert.ok(down.labels.includes(label), down.labels.join("|"));
+    // 5, 1, .05: as typed the discriminant is 0; the program's, from binary numbers, is a
+    // little below 0: the vertex is drawn on the axis, and the caption says why it has no root.
+    const flat = await solve("5\n1\n.05\n");
+    assert.ok(Math.abs(flat.lift) < 1, `vertex ${flat.lift} above the axis`);
+    assert.match(flat.caption, /vertice in \(-0,1; quasi 0\)\. Nota: con i numeri decimali scritti la parabola toccherebbe l'asse x in un solo punto; il programma calcola in binario, dove 0,05 non è esatto,/);
+    assert.doesNotMatch(flat.caption, /\d{8}/);
+    await page.context().close();
+  });
+
+  test("a phone: after the report the graph is at least half in view", async () => {
+    const page = await open({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+    for (const entry of ["1", "-3", "2"]) await page.keyboard.insertText(entry + "\n");
+    await expectLines(page, worked);
+    const half = () => {
+      const r = document.getElementById("graph").getBoundingClientRect();
+      return !document.getElementById("graph").hidden && Math.min(r.bottom, innerHeight) - Math.max(r.top, 0) >= r.height / 2;
+    };
+    await page.waitForFunction(half, null, { timeout: deadline });
+    // The menu stays in view too.
+    assert.ok(await page.evaluate(() => document.querySelector(".xterm-rows").children[window.terminal.buffer.active.cursorY - 2].getBoundingClientRect().top >= 0));
+    await page.context().close();
+  });
 
   test("one root, and values the six decimals do not show", async () => {
     const page = await open();
@@ -484,7 +569,7 @@ describe("the graph", { concurrency: 4 }, () => {
     assert.match(name, /in x = -0,1 e in x = -0,1;/);
     await page.keyboard.press(" ");
     await page.keyboard.type("1\n2\n1\n");
-    await page.waitForFunction(() => /solo in x = -1;/.test(document.querySelector("#graph svg").getAttribute("aria-label")), null, {
+    await page.waitForFunction(() => /solo in x = -1;/.test(document.querySelector("#graph figcaption").textContent), null, {
       timeout: deadline,
     });
     assert.equal((await graph(page)).roots, 1);
@@ -576,9 +661,16 @@ describe("offline and one visit", { concurrency: 4 }, () => {
 
   for (const wait of ["jspi", "asyncify"]) {
     test(`one visit transfers the page and one module, and opens again offline (${wait})`, async () => {
-      const host = await serveSite();
+      const host = await serveSite({ gzip: true });
       const page = await open({}, host.url + (wait === "asyncify" ? "?wait=asyncify" : ""));
       await controlled(page);
+      // The service worker takes what the page has loaded: no file twice, with no validators
+      // from the host, and the whole visit within its budget.
+      await page.keyboard.type("1\n-3\n2\n");
+      await page.waitForFunction(() => !document.getElementById("graph").hidden, null, { timeout: deadline });
+      const twice = host.log.filter((name, i) => host.log.indexOf(name) !== i);
+      assert.deepEqual(twice, []);
+      assert.ok(host.sent() <= 130000, `a visit of ${host.sent()} bytes`);
       const module = wait === "jspi" ? "secondogrado.wasm" : "secondogrado-asyncify.wasm";
       const other = wait === "jspi" ? "secondogrado-asyncify.wasm" : "secondogrado.wasm";
       const shared = ["graph.js", "icon.svg", "index.html", "main.js", "manifest.webmanifest", "program.js", "tty.js", "wasi.js", "xterm.css", "xterm.js"];

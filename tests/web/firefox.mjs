@@ -23,8 +23,9 @@ const prefs = {
 export const keys = { Enter: "\uE007", Escape: "\uE00C", Backspace: "\uE003", Tab: "\uE004", Shift: "\uE008" };
 
 // more: preferences of the caller's own, beside the quiet ones; headless unless told (a
-// window on the display of env, for a screen reader).
-export async function launchFirefox(more = {}, { headless = true, env = process.env } = {}) {
+// window on the display of env, for a screen reader); url the page it opens with (a page
+// opened so has the keyboard, as one opened from the address bar has).
+export async function launchFirefox(more = {}, { headless = true, env = process.env, url = "about:blank" } = {}) {
   const profile = await mkdtemp(path.join(tmpdir(), "secondogrado-firefox-"));
   await writeFile(
     path.join(profile, "user.js"),
@@ -32,7 +33,7 @@ export async function launchFirefox(more = {}, { headless = true, env = process.
   );
   const child = spawn(
     process.env.FIREFOX ?? "firefox-esr",
-    [...(headless ? ["--headless"] : []), "--no-remote", "--profile", profile, "--remote-debugging-port=0", "about:blank"],
+    [...(headless ? ["--headless"] : []), "--no-remote", "--profile", profile, "--remote-debugging-port=0", url],
     { stdio: ["ignore", "ignore", "pipe"], env },
   );
   // Firefox says where it listens once it is ready.

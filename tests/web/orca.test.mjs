@@ -1,9 +1,11 @@
 // The page as a blind person hears it: Orca, GNOME's screen reader, with Firefox ESR on a virtual
-// X display (Xvfb), on a session bus and an accessibility bus of their own. What Orca says is
-// read from its debug log, where every utterance is "SPEECH OUTPUT: '...'" (logged whether or
-// not a speech server voices it). Every wait is for what Orca has said, with a generous deadline.
+// X display (Xvfb), on a session bus and an accessibility bus of their own, typed into with real
+// keys from the X keyboard (xdotool), which Orca hears as a person's: it echoes them, and a key
+// makes it drop what it had not said yet. What Orca says is read from its debug log, where every
+// utterance is "SPEECH OUTPUT: '...'" (logged whether or not a speech server voices it). Every
+// wait is for what Orca has said, with a generous deadline.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -13,6 +15,11 @@ import { launchFirefox } from "./firefox.mjs";
 import { serveSite } from "./site.mjs";
 import { worked } from "./texts.mjs";
 
+const report = "d=1.000000. " + worked[8] + ". s1=1.000000. s2=2.000000. ";
+const picture = "Grafico della parabola y = x² − 3x + 2: incontra l'asse x in x = 1 e in x = 2; vertice in (1,5; -0,25). ";
+const menu = "Space: Altro numero. Altro tasto: Fine";
+const banner = `${worked[1]}. ${worked[2]}. a:`;
+
 const deadline = 60000; // Orca and a desktop's buses on a loaded machine: generous
 
 const started = []; // every process started here, each in a process group of its own
@@ -20,6 +27,7 @@ let home;
 let log;
 let server;
 let firefox;
+let env;
 
 // Starts command; resolves once ready(its standard output so far) gives a value, to that value,
 // or at once without ready (its output then goes nowhere).
@@ -39,10 +47,22 @@ function start(command, args, env, ready) {
   });
 }
 
-// Orca's utterances so far, each on one line.
+// Orca's utterances so far, each on one line, without its echo of the keys typed (logged with a
+// blank before the brace).
 async function spoken() {
   const text = await readFile(log, "utf8").catch(() => "");
-  return [...text.matchAll(/ - SPEECH OUTPUT: '([^]*?)'\{/g)].map((m) => m[1].replace(/\s*\r?\n\s*/g, " | "));
+  return [...text.matchAll(/ - SPEECH OUTPUT: '([^]*?)'(\[?)( ?)\{'established/g)]
+    .filter((m) => m[3] === "")
+    .map((m) => m[1].replace(/\s*\r?\n\s*/g, " | "));
+}
+
+// Real keys on the X display: each character a key (a line feed Enter), delay ms apart.
+function press(text, delay = 100) {
+  const names = { "\n": "Return", "-": "minus", ".": "period", " ": "space" };
+  const keys = [...text].map((ch) => names[ch] ?? ch);
+  return new Promise((resolve, reject) =>
+    execFile("xdotool", ["key", "--delay", String(delay), ...keys], { env }, (e) => (e ? reject(e) : resolve())),
+  );
 }
 
 // The processes whose parent is pid, now.
@@ -72,7 +92,7 @@ before(async () => {
     (out) => /^(\S+)\n/.exec(out)?.[1]);
   // No speech server: the speech client's attempt to start one fails at once (a real one
   // could keep Orca waiting), and Orca goes on, logging what it would say.
-  const env = {
+  env = {
     ...process.env,
     HOME: home,
     DISPLAY: `:${display}`,
@@ -91,7 +111,15 @@ before(async () => {
   );
   await Promise.race([heard((said) => said.includes("Screen reader on.")), ended]);
   server = await serveSite();
-  firefox = await launchFirefox({}, { headless: false, env });
+  // No new tab page: loaded in the background, it takes the window's focus away and back, and
+  // Orca leaves focus mode.
+  firefox = await launchFirefox({ "browser.newtab.preload": false, "browser.newtabpage.enabled": false }, { headless: false, env });
+  // The keys of the X display go to Firefox's window.
+  await new Promise((resolve, reject) =>
+    execFile("xdotool", ["search", "--sync", "--onlyvisible", "--class", "firefox", "windowfocus", "--sync"], { env }, (e) =>
+      e ? reject(e) : resolve(),
+    ),
+  );
 });
 
 after(async () => {
@@ -128,23 +156,57 @@ after(async () => {
   await rm(home, { recursive: true, force: true });
 });
 
-test("Orca says the banner and a: at the first visit, then each prompt and the report", async () => {
-  await firefox.navigate(server.url);
-  // After the page's title, the banner and the prompt.
-  const first = [worked[1], worked[2], "a:"];
-  let said = await heard((s) => s.slice(s.findLastIndex((u) => u.startsWith("Finished loading secondogrado")) + 1).join(" | ") === first.join(" | "));
-  // Each entry, and what Orca says next: a again after 0, b, c, then the report with the menu.
+// What Orca has said since the first `from` utterances, once check(those) holds.
+const since = (from, check) => heard((s) => check(s.slice(from))).then((s) => s.slice(from));
+
+test("Orca says each prompt once, the report with the picture's words before the menu", async () => {
+  // Opened as a person does: the address typed into the address bar, which has the keys.
+  await heard((s) => s.some((u) => u.startsWith("Search or enter address")));
+  const start = (await spoken()).length;
+  await new Promise((resolve, reject) =>
+    execFile("xdotool", ["type", "--delay", "10", server.url], { env }, (e) => (e ? reject(e) : resolve())),
+  );
+  await press("\n");
+  // The banner and a: once, when the page has loaded and the terminal has the keys.
+  await since(start, (s) => s.includes(banner) && s.includes("Focus mode"));
+  let said = await spoken();
+  assert.equal(said.slice(start).filter((u) => u === banner).length, 1, JSON.stringify(said.slice(start)));
+  // Each entry, and what Orca says next: a again after 0, b, c, then the report, the picture's
+  // words and the menu in one utterance, without the asterisks.
   const steps = [
     ["0\n", ["a:"]],
     ["1\n", ["b:"]],
     ["-3\n", ["c:"]],
-    ["2\n", ["d=1.000000", worked[8], "s1=1.000000", "s2=2.000000", "Space: Altro numero", "Altro tasto: Fine"]],
+    ["2\n", [report + picture + menu]],
   ];
   for (const [entry, next] of steps) {
     const before = said.length;
-    await firefox.type(entry);
+    await press(entry);
     said = await heard((s) => s.slice(before).join(" | ") === next.join(" | "));
   }
-  // The menu's frame of asterisks is not said.
   assert.deepEqual(said.filter((u) => /(^| )\*( |$)/.test(u)), []);
+});
+
+test("typed quickly: a: after 0 is said though a key follows, and nothing late", async () => {
+  let from = (await spoken()).length;
+  // Space: a new pass, its banner said.
+  await press(" ");
+  await since(from, (s) => s.join(" | ") === banner);
+  // 0, Enter, and 5 a tenth of a second later: a: is said all the same.
+  from = (await spoken()).length;
+  await press("0\n5");
+  await since(from, (s) => s.join(" | ") === "a:");
+  // The rest at once: what is said comes in order and ends with the report; after it, until
+  // the next pass's banner, nothing.
+  from = (await spoken()).length;
+  await press("\n-3\n2\n", 20);
+  const quick = await since(from, (s) => s.at(-1)?.startsWith("d=") ?? false);
+  const order = ["b:", "c:", quick.at(-1)];
+  const places = quick.map((u) => order.indexOf(u));
+  assert.ok(places.every((p, i) => p >= 0 && (i === 0 || places[i - 1] < p)), JSON.stringify(quick));
+  assert.ok(quick.at(-1).endsWith(menu), quick.at(-1));
+  from = (await spoken()).length;
+  await press(" ");
+  await since(from, (s) => s.includes(banner));
+  assert.deepEqual((await spoken()).slice(from), [banner]);
 });

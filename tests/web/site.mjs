@@ -1,6 +1,7 @@
 // What the web tests share: the built site served on a free local port, and the system's
 // Chromium driven by playwright-core from the build's npm install of the tests' tools.
 import { createReadStream } from "node:fs";
+import { PassThrough } from "node:stream";
 import { createGzip } from "node:zlib";
 import { stat } from "node:fs/promises";
 import { createServer } from "node:http";
@@ -29,11 +30,13 @@ export const htmlAndCss = { ".html": allTypes[".html"], ".css": allTypes[".css"]
 // A plain static server of dir (the site unless given), as any host would be, with the given
 // types, and gzip where the browser takes it if gzip is set. hold(name) returns a function that
 // releases that file: its requests wait until then. log holds the path of each file asked for
-// (GET), in order. Resolves to its base URL.
+// (GET), in order, and sent() the bytes of the bodies sent so far. Resolves to its base URL.
 export async function serveSite({ dir = siteDir, types = allTypes, gzip = false } = {}) {
   const held = new Map();
   const sockets = new Set();
   const log = [];
+  let sent = 0;
+  const counted = () => new PassThrough().on("data", (chunk) => (sent += chunk.length));
   const server = createServer(async (req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
     if (req.method === "GET") log.push(name.slice(1));
@@ -50,8 +53,8 @@ export async function serveSite({ dir = siteDir, types = allTypes, gzip = false 
       ...(zip ? { "content-encoding": "gzip" } : {}),
     });
     if (req.method === "HEAD") res.end();
-    else if (zip) createReadStream(file).pipe(createGzip({ level: 9 })).pipe(res);
-    else createReadStream(file).pipe(res);
+    else if (zip) createReadStream(file).pipe(createGzip({ level: 9 })).pipe(counted()).pipe(res);
+    else createReadStream(file).pipe(counted()).pipe(res);
   });
   server.on("connection", (socket) => {
     sockets.add(socket);
@@ -61,6 +64,7 @@ export async function serveSite({ dir = siteDir, types = allTypes, gzip = false 
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     log,
+    sent: () => sent,
     hold(name) {
       let release;
       held.set(name, { promise: new Promise((resolve) => (release = resolve)) });

@@ -230,6 +230,26 @@ TEST(EndOfInput, CtrlZAndEnterEndTheDialogue) {
         << s.dump();
 }
 
+// Ctrl-Z within a line hands what is typed before it over, as Ctrl-D does on Linux: b reads
+// -3, c takes 2 before the second Ctrl-Z ends the input, the report follows on a row of its own,
+// and with the input ended no key is awaited.
+TEST(EndOfInput, CtrlZWithinALineHandsItOver) {
+    Screen s = shell("stty susp undef; \"$0\" \"$1\"; echo \"status=$?\"");
+    const std::string z = key::ctrl_z;
+    ASSERT_TRUE(answer(s, 5, "a:", "1" + enter, wine_pace));
+    ASSERT_TRUE(answer(s, 6, "b:", "-" + z + "3" + enter, wine_pace));
+    ASSERT_TRUE(s.wait_for([&] { return s.row(7).rfind("c:", 0) == 0; }, kWine)) << s.dump();
+    s.type("2" + z + z + enter);
+    ASSERT_TRUE(s.wait_text("status=", kWine)) << s.dump();
+    EXPECT_EQ(s.wait_exit(kWine), Exit::code(0)) << s.dump();
+    const std::vector<std::string> rows = s.rows();
+    EXPECT_EQ(rows[6].rfind("c:2", 0), 0u) << s.dump();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 7, rows.begin() + 15),
+              (std::vector<std::string>{"d=1.000000", worked[8], "s1=1.000000", "s2=2.000000", "",
+                                        worked[12], worked[13], "status=0"}))
+        << s.dump();
+}
+
 // The console gone at a prompt (the terminal closed, its SIGHUP ignored as under nohup): no end
 // of input but a failure, status 1 with its reason, as at the key.
 TEST(ConsoleGone, AtAPromptIsStatusOneAndWhy) {

@@ -23,7 +23,6 @@ void int16(Regs &r);
 void int21(Regs &r);
 
 constexpr std::uint16_t kCarry = 0x0001;
-constexpr std::uint16_t kZero = 0x0040;
 
 // Handles open in every program.
 constexpr std::uint16_t kStdin = 0, kStdout = 1, kStderr = 2;
@@ -37,12 +36,7 @@ long device_info(std::uint16_t handle);
 constexpr std::uint16_t kIsDevice = 0x0080;
 constexpr std::uint16_t kIsConsoleOut = 0x0002;
 
-// Reading and writing memory outside the program's segment.
+// Reading a byte outside the program's segment.
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset);
-std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset);
-void poke8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
-
-// The program's command tail: the text after its name, from the program segment prefix.
-const char *command_tail(std::size_t *length);
 
 } // namespace dos

@@ -1,6 +1,6 @@
-// The 64-bit division helpers GCC calls on a 32-bit target. libgcc has them, but its objects are
-// 32-bit protected-mode code, which does not run in real mode; these use the 386's own 64-by-32
-// division (divl).
+// The 64-bit division helpers GCC calls on a 32-bit target, those the program links (unsigned
+// only). libgcc has them, but its objects are 32-bit protected-mode code, which does not run in
+// real mode; these use the 386's own 64-by-32 division (divl).
 #include <cstdint>
 
 namespace {
@@ -60,35 +60,6 @@ u64 __udivmoddi4(u64 n, u64 d, u64 *rem) {
 
 u64 __udivdi3(u64 n, u64 d) {
     return udivmod(n, d, nullptr);
-}
-
-u64 __umoddi3(u64 n, u64 d) {
-    u64 r;
-    udivmod(n, d, &r);
-    return r;
-}
-
-// Signed: the quotient truncated towards zero, the remainder with the dividend's sign.
-std::int64_t __divdi3(std::int64_t n, std::int64_t d) {
-    const u64 un = n < 0 ? 0 - static_cast<u64>(n) : static_cast<u64>(n);
-    const u64 ud = d < 0 ? 0 - static_cast<u64>(d) : static_cast<u64>(d);
-    const u64 q = udivmod(un, ud, nullptr);
-    return static_cast<std::int64_t>((n < 0) != (d < 0) ? 0 - q : q);
-}
-
-std::int64_t __moddi3(std::int64_t n, std::int64_t d) {
-    const u64 un = n < 0 ? 0 - static_cast<u64>(n) : static_cast<u64>(n);
-    const u64 ud = d < 0 ? 0 - static_cast<u64>(d) : static_cast<u64>(d);
-    u64 r;
-    udivmod(un, ud, &r);
-    return static_cast<std::int64_t>(n < 0 ? 0 - r : r);
-}
-
-std::int64_t __divmoddi4(std::int64_t n, std::int64_t d, std::int64_t *rem) {
-    const std::int64_t q = __divdi3(n, d);
-    *rem =
-        static_cast<std::int64_t>(static_cast<u64>(n) - static_cast<u64>(q) * static_cast<u64>(d));
-    return q;
 }
 
 } // extern "C"

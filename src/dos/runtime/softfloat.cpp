@@ -1,6 +1,7 @@
-// The double comparisons GCC calls with -msoft-float, with libgcc's results: the program must
-// run on a 386 without a coprocessor, so it has no floating-point instruction at all. The core
-// computes in its software extended type and only compares doubles.
+// The double comparisons GCC calls with -msoft-float, with libgcc's results, those the program
+// links (==, < and >; != and the others would want theirs): the program must run on a 386
+// without a coprocessor, so it has no floating-point instruction at all. The core computes in its
+// software extended type and only compares doubles.
 #include <cstdint>
 #include <cstring>
 
@@ -40,23 +41,11 @@ extern "C" {
 int __eqdf2(double x, double y) {
     return ordered_or(x, y, 1);
 }
-int __nedf2(double x, double y) {
-    return ordered_or(x, y, 1);
-}
 int __ltdf2(double x, double y) {
-    return ordered_or(x, y, 1);
-}
-int __ledf2(double x, double y) {
     return ordered_or(x, y, 1);
 }
 int __gtdf2(double x, double y) {
     return ordered_or(x, y, -1);
-}
-int __gedf2(double x, double y) {
-    return ordered_or(x, y, -1);
-}
-int __unorddf2(double x, double y) {
-    return compare(x, y) == kUnordered;
 }
 
 } // extern "C"

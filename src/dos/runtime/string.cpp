@@ -19,25 +19,12 @@ void *memmove(void *dst, const void *src, std::size_t n) {
     return dst;
 }
 
-void *memset(void *dst, int c, std::size_t n) {
-    void *d = dst;
-    asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
-    return dst;
-}
-
 int memcmp(const void *x, const void *y, std::size_t n) {
     const auto *p = static_cast<const unsigned char *>(x);
     const auto *q = static_cast<const unsigned char *>(y);
     for (; n > 0; --n, ++p, ++q)
         if (*p != *q) return *p < *q ? -1 : 1;
     return 0;
-}
-
-void *memchr(const void *s, int c, std::size_t n) {
-    const auto *p = static_cast<const unsigned char *>(s);
-    for (; n > 0; --n, ++p)
-        if (*p == static_cast<unsigned char>(c)) return const_cast<unsigned char *>(p);
-    return nullptr;
 }
 
 std::size_t strlen(const char *s) {

@@ -1,4 +1,4 @@
-// The console in a web page, and on pipes under a WASI runtime.
+// The device in a web page, and on pipes under a WASI runtime.
 //
 // In the page the terminal belongs to the page's script, which does what a terminal driver
 // does: it echoes and edits the line being typed, hands over one whole line per read, ends the
@@ -11,10 +11,9 @@
 // standard input and output are WASI's descriptors 0 and 1 and the console behaves as the POSIX
 // one does with no terminal: no keyboard, no clear, UTF-8 with bare line feeds.
 
-#include "core/console.h"
+#include "core/device.h"
 
-#include "common/failure_line.h"
-#include "common/held_output.h"
+#include "common/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,7 +44,7 @@ namespace {
 
 bool in_page = false;
 // Held until a wait or the end, also in the page: one call per block, not per text.
-HeldOutput held;
+HeldOutput *held = nullptr;
 
 // Where the page's terminal is narrower than a line, a word that would not fit in what is left
 // of the row starts the next one: the rest of the row is filled with blanks, so the terminal
@@ -83,15 +82,15 @@ bool write_wrapped(std::string_view text) {
         std::size_t end = i;
         std::size_t cols = 0;
         while (end < text.size() && text[end] != ' ' && text[end] != '\n' && text[end] != '\x1b') {
-            if ((static_cast<unsigned char>(text[end]) & 0xc0) != 0x80) cols++;
+            if (!utf8::continues(static_cast<unsigned char>(text[end]))) cols++;
             end++;
         }
         if (column > 0 && column < width && column + cols > width && cols <= width) {
-            if (!held.write(text.data() + done, i - done)) return false;
+            if (!held->write(text.data() + done, i - done)) return false;
             static constexpr char blanks[] = "                                ";
             for (std::size_t left = width - column; left > 0;) {
                 const std::size_t n = std::min(left, sizeof blanks - 1);
-                if (!held.write(blanks, n)) return false;
+                if (!held->write(blanks, n)) return false;
                 left -= n;
             }
             done = i;
@@ -100,7 +99,7 @@ bool write_wrapped(std::string_view text) {
         for (std::size_t k = 0; k < cols; k++) column = column >= width ? 1 : column + 1;
         i = end;
     }
-    return held.write(text.data() + done, text.size() - done);
+    return held->write(text.data() + done, text.size() - done);
 }
 
 std::ptrdiff_t write_stdout(const char *p, std::size_t n, int &error) {
@@ -113,30 +112,32 @@ std::ptrdiff_t write_stdout(const char *p, std::size_t n, int &error) {
 
 } // namespace
 
-namespace console {
+namespace device {
 
-void open() {
+Setup open() {
     in_page = terminal_present() != 0;
     if (in_page) width = static_cast<std::size_t>(terminal_columns());
-    held.open(write_stdout, true);
+    Setup s;
+    s.write = write_stdout;
+    // Held until a wait or the end, also in the page: one call per block, not per text.
+    s.screen = false;
+    // The page's terminal types UTF-8.
+    s.charset = Charset::utf8;
+    s.keyboard = in_page;
+    return s;
 }
 
-void close() {
-    held.flush();
-    char line[kFailureLine];
-    const std::size_t n = closing_line(
-        held.failed(), held.error() ? std::strerror(held.error()) : nullptr, false, nullptr, line);
-    // Standard error: the page shows it on the browser's console.
-    if (n) (void)!::write(STDERR_FILENO, line, n);
+void start(HeldOutput &out) {
+    held = &out;
 }
 
-bool write(std::string_view text) {
-    if (width > 0) return write_wrapped(text);
-    return held.write(text.data(), text.size());
-}
+void close() {}
 
-bool flush() {
-    return held.flush() && !input_failure();
+void write(std::string_view text) {
+    if (width > 0)
+        write_wrapped(text);
+    else
+        held->write(text.data(), text.size());
 }
 
 void clear() {
@@ -144,50 +145,43 @@ void clear() {
     if (in_page) write("\x1b[H\x1b[2J");
 }
 
-std::size_t read_input(char *buf, std::size_t n) {
+bool input_waits() {
     // Either read may wait, and whether it will cannot be told beforehand.
-    if (!held.before_read(true)) return 0;
-    if (in_page) {
-        const int r = terminal_read_line(buf, n);
-        took(buf, r);
-        return r > 0 ? static_cast<std::size_t>(r) : 0;
-    }
-    ssize_t r;
-    do r = ::read(STDIN_FILENO, buf, n);
-    while (r < 0 && errno == EINTR);
-    // A read error ends the input like end of file.
-    return r > 0 ? static_cast<std::size_t>(r) : 0;
+    return true;
 }
 
-std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
-    if (!held.before_read(false)) return 0;
+std::ptrdiff_t read(char *buf, std::size_t n, bool wait, const char *&failure) {
     if (in_page) {
-        const int r = terminal_read_ready(buf, n);
+        const int r = wait ? terminal_read_line(buf, n) : terminal_read_ready(buf, n);
         took(buf, r);
-        return r;
+        return wait && r < 0 ? 0 : r;
     }
     // WASI runtimes cannot be asked about standard input without harm (node's poll_oneoff
     // leaves a pipe non-blocking, so the next read fails), so nothing counts as there yet.
     // With no keyboard that costs nothing: the next read tells the end as well.
-    return -1;
+    if (!wait) return -1;
+    ssize_t r;
+    do r = ::read(STDIN_FILENO, buf, n);
+    while (r < 0 && errno == EINTR);
+    if (r < 0) failure = std::strerror(errno);
+    return r > 0 ? r : 0;
 }
 
-Characters characters() {
-    // The page's terminal types UTF-8.
-    return Characters::utf8;
+int read_key(std::string_view) {
+    return in_page ? terminal_read_key() : -1;
 }
 
-bool has_keyboard() {
-    return in_page;
+const char *reason(int error) {
+    return std::strerror(error);
+}
+
+void write_error(const char *line, std::size_t n) {
+    // Standard error: the page shows it on the browser's console.
+    (void)!::write(STDERR_FILENO, line, n);
 }
 
 void equation(double a, double b, double c, double d, int roots, double sol_a, double sol_b) {
     if (in_page) terminal_equation(a, b, c, d, roots, sol_a, sol_b);
 }
 
-int read_key(std::string_view) {
-    if (!held.before_read(true)) return -1;
-    return in_page ? terminal_read_key() : -1;
-}
-
-} // namespace console
+} // namespace device

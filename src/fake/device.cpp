@@ -1,8 +1,6 @@
-#include "fake/console.h"
+#include "fake/device.h"
 
-#include "common/failure_line.h"
-#include "common/held_output.h"
-#include "core/console.h"
+#include "core/device.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,17 +10,20 @@ namespace {
 
 std::string_view input;
 bool terminal = false;
-std::string written;
+std::string written, said;
 std::size_t cleared = 0;
 bool key_after_the_end = false;
+const char *input_error = nullptr;
 std::size_t output_room = std::numeric_limits<std::size_t>::max();
-// Written as it comes, as on a screen; the rules of a failure are the real consoles'.
-HeldOutput held;
+HeldOutput *held = nullptr;
 std::vector<console_fake::Equation> handed;
 
 // A text that does not fit in the room left fails whole, as on a full disk.
-std::ptrdiff_t write_kept(const char *p, std::size_t n, int &) {
-    if (n > output_room - written.size()) return HeldOutput::kFailed;
+std::ptrdiff_t write_kept(const char *p, std::size_t n, int &error) {
+    if (n > output_room - written.size()) {
+        error = 28;
+        return HeldOutput::kFailed;
+    }
     written.append(p, n);
     return static_cast<std::ptrdiff_t>(n);
 }
@@ -38,16 +39,12 @@ void load(std::string_view in, bool as_terminal) {
     input = in;
     terminal = as_terminal;
     written.clear();
+    said.clear();
     handed.clear();
     cleared = 0;
     key_after_the_end = false;
+    input_error = nullptr;
     output_room = std::numeric_limits<std::size_t>::max();
-    forget_input_failure();
-    held.open(write_kept, false);
-}
-
-const char *input_failure() {
-    return ::input_failure();
 }
 
 const std::vector<Equation> &equations() {
@@ -58,6 +55,10 @@ void fail_output_after(std::size_t bytes) {
     output_room = bytes;
 }
 
+void fail_input_at_end(const char *why) {
+    input_error = why;
+}
+
 const std::string &output() {
     return written;
 }
@@ -66,60 +67,64 @@ std::size_t clears() {
     return cleared;
 }
 
+const std::string &error_output() {
+    return said;
+}
+
 bool keyboard_gone() {
     return key_after_the_end;
 }
 
 } // namespace console_fake
 
-namespace console {
+namespace device {
 
-void open() {}
+Setup open() {
+    Setup s;
+    // Written as it comes, as on a screen; the rules of a failure are the real consoles'.
+    s.write = write_kept;
+    s.screen = true;
+    // UTF-8, as a terminal in every UTF-8 locale.
+    s.charset = Charset::utf8;
+    s.keyboard = terminal;
+    s.keyboard_gone = "the terminal has gone";
+    return s;
+}
+
+void start(HeldOutput &out) {
+    held = &out;
+}
 
 void close() {}
 
-bool write(std::string_view text) {
-    return held.write(text.data(), text.size());
-}
-
-bool flush() {
-    return held.flush() && !::input_failure();
+void write(std::string_view text) {
+    held->write(text.data(), text.size());
 }
 
 void clear() {
     ++cleared;
 }
 
-std::size_t read_input(char *buf, std::size_t n) {
-    if (!held.before_read(false)) return 0;
+bool input_waits() {
+    return terminal;
+}
+
+std::ptrdiff_t read(char *buf, std::size_t n, bool wait, const char *&failure) {
+    // A person at a terminal types only when asked, so a terminal has nothing ready.
+    if (!wait && terminal) return -1;
     std::size_t k = std::min(n, input.size());
     if (terminal) {
         k = std::min(k, kTerminalLine);
         const auto *lf = static_cast<const char *>(std::memchr(input.data(), '\n', k));
         if (lf) k = static_cast<std::size_t>(lf - input.data()) + 1;
     }
+    if (k == 0) failure = input_error;
     std::memcpy(buf, input.data(), k);
     input.remove_prefix(k);
-    return k;
-}
-
-std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
-    // A person at a terminal types only when asked, so a terminal has nothing ready.
-    if (terminal) return -1;
-    return static_cast<std::ptrdiff_t>(read_input(buf, n));
-}
-
-Characters characters() {
-    // UTF-8, as a terminal in every UTF-8 locale.
-    return Characters::utf8;
-}
-
-bool has_keyboard() {
-    return terminal;
+    return static_cast<std::ptrdiff_t>(k);
 }
 
 int read_key(std::string_view) {
-    if (!held.before_read(true)) return -1;
     if (input.empty()) {
         key_after_the_end = true;
         return -1;
@@ -129,8 +134,16 @@ int read_key(std::string_view) {
     return key;
 }
 
+const char *reason(int error) {
+    return error == 28 ? "No space left on device" : nullptr;
+}
+
+void write_error(const char *line, std::size_t n) {
+    said.append(line, n);
+}
+
 void equation(double a, double b, double c, double d, int roots, double sol_a, double sol_b) {
     handed.push_back({a, b, c, d, roots, sol_a, sol_b, written.size()});
 }
 
-} // namespace console
+} // namespace device

@@ -1,20 +1,22 @@
-// The console on DOS, through DOS and the BIOS.
+// The device on DOS, through DOS and the BIOS.
 //
 // Text goes out through DOS (handle 1) in code page 437, with CR LF line ends, whether standard
 // output is the screen, a device or a file. Lines come in through DOS (handle 0): from the
-// console they come with its own echo and editing; from a file they come as they are. A Ctrl-Z
-// ends the input from either. The closing key always comes from the keyboard, through the BIOS,
-// without echo: DOS always has its keyboard, also when standard input and output are redirected.
-// The screen is cleared through the BIOS, in its current text mode, only where standard output is
-// the console. Nothing here changes a mode, a vector or a colour, so Ctrl-C and Ctrl-Break end
-// the program as they end any DOS program, and there is nothing to put back. On the screen text
-// goes out as it comes; to a file or another device it is held in blocks (held_output.h).
+// console they come with its own echo and editing, and a Ctrl-Z in a line hands over what is
+// typed before it, as Enter would, and at the start of a line ends the input, as Ctrl-D does on
+// a POSIX terminal (common/canonical.h); from a file they come as they are, up to a Ctrl-Z,
+// which ends the file as COPY CON writes it. The closing key always comes from the keyboard,
+// through the BIOS, without echo: DOS always has its keyboard, also when standard input and output
+// are redirected. The screen is cleared through the BIOS, in its current text mode, only where
+// standard output is the console. Nothing here changes a mode, a vector or a colour, so Ctrl-C and
+// Ctrl-Break end the program as they end any DOS program, and there is nothing to put back. On the
+// screen text goes out as it comes; to a file or another device it is held in blocks
+// (held_output.h).
 
-#include "core/console.h"
+#include "core/device.h"
 
+#include "common/canonical.h"
 #include "common/charset.h"
-#include "common/failure_line.h"
-#include "common/held_output.h"
 
 #include "dos.h"
 
@@ -22,7 +24,7 @@
 
 namespace {
 
-HeldOutput held;
+HeldOutput *held = nullptr;
 bool screen = false;         // standard output is the console: the screen can be cleared
 std::uint8_t colours = 0x07; // the colours of a cleared screen, taken once at start-up
 
@@ -49,9 +51,9 @@ std::ptrdiff_t write_stdout(const char *p, std::size_t n, int &error) {
     return HeldOutput::kFailed;
 }
 
-// One read of standard input into buf, up to a Ctrl-Z: that ends the input, from the console as
-// from a file (COPY CON writes one at a file's end), and what follows it is never read; the text
-// before it still counts. Returns the bytes before it, 0 at the end.
+// One read of a file into buf, up to a Ctrl-Z: that ends the input (COPY CON writes one at a
+// file's end), and what follows it is never read; the text before it still counts. Returns the
+// bytes before it, 0 at the end.
 std::size_t read_to_ctrl_z(char *buf, std::size_t n) {
     if (input_ended) return 0;
     const long got = dos::read(dos::kStdin, buf, chunk(n));
@@ -71,7 +73,12 @@ std::size_t read_to_ctrl_z(char *buf, std::size_t n) {
 
 // Where standard input is the console, the next line from DOS into `line`; false at its end.
 bool next_console_line() {
-    std::size_t end = read_to_ctrl_z(line, sizeof line);
+    if (input_ended) return false;
+    const long got = dos::read(dos::kStdin, line, chunk(sizeof line));
+    const canonical::Edited e = canonical::edit(line, got > 0 ? static_cast<std::size_t>(got) : 0,
+                                                canonical::ctrl_z_only(false));
+    std::size_t end = e.size;
+    input_ended = got <= 0 || e.ended;
     if (end == 0) return false;
     if (end >= 2 && line[end - 2] == '\r' && line[end - 1] == '\n') {
         line[end - 2] = '\n';
@@ -92,9 +99,9 @@ std::size_t take_line(char *buf, std::size_t n) {
 
 } // namespace
 
-namespace console {
+namespace device {
 
-void open() {
+Setup open() {
     const long out = dos::device_info(dos::kStdout);
     screen = out >= 0 && (out & dos::kIsDevice) && (out & dos::kIsConsoleOut);
     if (screen) {
@@ -107,26 +114,26 @@ void open() {
     }
     const long in = dos::device_info(dos::kStdin);
     input_device = in >= 0 && (in & dos::kIsDevice);
-    held.open(write_stdout, !screen);
+    Setup s;
+    s.write = write_stdout;
+    s.screen = screen;
+    s.charset = Charset::cp437; // a character is a byte
+    // DOS always has its keyboard, through the BIOS.
+    s.keyboard = true;
+    return s;
 }
 
-void close() {
-    held.flush();
-    char line[kFailureLine];
-    const std::size_t n =
-        closing_line(held.failed(), held.error() == kDiskFull ? "Insufficient disk space" : nullptr,
-                     false, nullptr, line);
-    // On standard error, which DOS leaves on the screen when output is redirected; DOS ends it
-    // with CR LF.
-    if (n == 0) return;
-    dos::write(dos::kStderr, line, static_cast<std::uint16_t>(n - 1));
-    dos::write(dos::kStderr, "\r\n", 2);
+void start(HeldOutput &out) {
+    held = &out;
 }
 
-bool write(std::string_view text) {
+// Nothing here changes a mode, a vector or a colour.
+void close() {}
+
+void write(std::string_view text) {
     // ° and ² in code page 437, a line feed as CR LF. The text goes in pieces that never end
     // inside one of those two-byte characters.
-    while (!text.empty() && !held.failed()) {
+    while (!text.empty() && !held->failed()) {
         char piece[128];
         std::size_t n = text.size() < sizeof piece ? text.size() : sizeof piece;
         if (n < text.size() && text[n - 1] == '\xc2') --n;
@@ -137,14 +144,9 @@ bool write(std::string_view text) {
             if (piece[i] == '\n') out[m++] = '\r';
             out[m++] = piece[i];
         }
-        held.write(out, m);
+        held->write(out, m);
         text.remove_prefix(n);
     }
-    return !held.failed();
-}
-
-bool flush() {
-    return held.flush() && !input_failure();
 }
 
 void clear() {
@@ -172,41 +174,22 @@ void clear() {
     dos::int10(c);
 }
 
-std::size_t read_input(char *buf, std::size_t n) {
+bool input_waits() {
     // A line from a device waits for it; a file never makes a read wait.
-    if (!held.before_read(input_device)) return 0;
-    if (n == 0) return 0;
-    if (input_device) {
-        while (line_start == line_end)
-            if (!next_console_line()) return 0;
-        return take_line(buf, n);
-    }
-    return read_to_ctrl_z(buf, n);
+    return input_device;
 }
 
-std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
-    if (!held.before_read(false)) return 0;
-    if (n == 0) return 0;
+std::ptrdiff_t read(char *buf, std::size_t n, bool wait, const char *&) {
+    if (!input_device) return static_cast<std::ptrdiff_t>(read_to_ctrl_z(buf, n));
     // A line from the console is there only once Enter has been pressed, and asking DOS for it
-    // waits until then; a file never makes a read wait.
-    if (input_device) {
-        if (line_start < line_end) return static_cast<std::ptrdiff_t>(take_line(buf, n));
-        return input_ended ? 0 : -1;
-    }
-    return static_cast<std::ptrdiff_t>(read_input(buf, n));
-}
-
-Characters characters() {
-    // Code page 437: a character is a byte.
-    return Characters::bytes;
-}
-
-bool has_keyboard() {
-    return true;
+    // waits until then.
+    if (!wait && line_start == line_end) return input_ended ? 0 : -1;
+    while (line_start == line_end)
+        if (!next_console_line()) return 0;
+    return static_cast<std::ptrdiff_t>(take_line(buf, n));
 }
 
 int read_key(std::string_view) {
-    if (!held.before_read(true)) return -1;
     // The enhanced keyboard's function (10h) also gives F11, F12 and the separate cursor keys;
     // the BIOS data area says whether the keyboard has them.
     const bool enhanced = dos::peek8(0x40, 0x96) & 0x10;
@@ -220,6 +203,18 @@ int read_key(std::string_view) {
     return static_cast<int>(code);
 }
 
+const char *reason(int error) {
+    // DOS names its errors by a code only; a full disk it tells by a short write.
+    return error == kDiskFull ? "Insufficient disk space" : nullptr;
+}
+
+void write_error(const char *line, std::size_t n) {
+    // On standard error, which DOS leaves on the screen when output is redirected; DOS ends it
+    // with CR LF.
+    dos::write(dos::kStderr, line, static_cast<std::uint16_t>(n - 1));
+    dos::write(dos::kStderr, "\r\n", 2);
+}
+
 void equation(double, double, double, double, int, double, double) {}
 
-} // namespace console
+} // namespace device

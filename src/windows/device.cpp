@@ -1,7 +1,8 @@
-// The console on Windows.
+// The device on Windows.
 //
 // Lines come from standard input; on the console that is the console's own line input, with its
-// echo and editing, and Ctrl-Z ends the input as it does for every console program. The closing
+// echo and editing. A Ctrl-Z hands over what is typed before it, as Enter would, and at the start
+// of a line ends the input, as Ctrl-D does on a POSIX terminal (common/canonical.h). The closing
 // key comes from the console's input events: standard input when that is the console, else the
 // console itself (CONIN$); with no console at all there is no keyboard. Text
 // goes to the console as UTF-16, so ° and ² show whatever the console's code page; any other
@@ -10,10 +11,9 @@
 // control handler on Ctrl-C, Ctrl-Break or a closed console window. Nothing here changes the
 // console's modes, code pages or colours, so there is nothing to put back at exit.
 
-#include "core/console.h"
+#include "core/device.h"
 
-#include "common/failure_line.h"
-#include "common/held_output.h"
+#include "common/canonical.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,19 +24,19 @@ namespace {
 
 HANDLE output = INVALID_HANDLE_VALUE;
 bool output_console = false;
-bool keyboard_gone = false;
 
 // Output that is no console is held in blocks. The control handler runs on a thread of its own
 // and writes it too, so the held output is used under a lock.
-HeldOutput held;
+HeldOutput *held = nullptr;
 CRITICAL_SECTION held_lock;
 
-struct Locked {
-    Locked() { EnterCriticalSection(&held_lock); }
-    ~Locked() { LeaveCriticalSection(&held_lock); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-};
+void lock() {
+    EnterCriticalSection(&held_lock);
+}
+
+void unlock() {
+    LeaveCriticalSection(&held_lock);
+}
 bool clearable = false; // standard output is a screen buffer whose window can be blanked
 WORD colours = 0;       // the colours of a cleared screen, taken once at start-up
 
@@ -69,9 +69,10 @@ bool modifier_only(WORD vk) {
     }
 }
 
-// Reads one stretch of the console's line input as UTF-8. Text before a Ctrl-Z is handed over;
-// the Ctrl-Z itself ends the input for good.
-void read_console() {
+// Reads one stretch of the console's line input as UTF-8, a Ctrl-Z in it as canonical input has
+// it: what comes before it is handed over, and one at the start of a line ends the input for
+// good. A console that has gone is a failure, with its reason in `failure`.
+void read_console(const char *&failure) {
     // A character beyond the BMP may be split between two reads: its first half waits here.
     static wchar_t first_half = 0;
     wchar_t w[513];
@@ -88,22 +89,19 @@ void read_console() {
         // gone, which ends the input as a failure.
         if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
         console_ended = true;
-        if (!ok) console::fail_input("the console has gone");
+        if (!ok) failure = "the console has gone";
         return;
     }
     n += got;
-    const wchar_t *z = std::find(w, w + n, L'\x1a');
-    if (z != w + n) {
-        console_ended = true;
-        n = static_cast<std::size_t>(z - w);
-    } else if (IS_HIGH_SURROGATE(w[n - 1])) {
-        first_half = w[--n];
-    }
+    if (IS_HIGH_SURROGATE(w[n - 1])) first_half = w[--n];
     if (n == 0) return;
     input_rest.resize(n * 3);
     const int b = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(n), input_rest.data(),
                                       static_cast<int>(input_rest.size()), nullptr, nullptr);
-    input_rest.resize(b > 0 ? static_cast<std::size_t>(b) : 0);
+    const canonical::Edited e = canonical::edit(
+        input_rest.data(), b > 0 ? static_cast<std::size_t>(b) : 0, canonical::ctrl_z_only(true));
+    input_rest.resize(e.size);
+    console_ended = e.ended;
 }
 
 // Standard output that is no console, for the held output.
@@ -138,18 +136,13 @@ std::ptrdiff_t write_console(const char *p, std::size_t n, int &error) {
     return static_cast<std::ptrdiff_t>(n);
 }
 
-bool flush_output() {
-    const Locked lock;
-    return held.flush();
-}
-
 // Ctrl-C, Ctrl-Break, the console window closed, the user logging off: the output held is
 // written before the default handler ends the process. A write blocked on a pipe nobody reads
 // holds the lock; then the process ends without it rather than not at all.
 BOOL WINAPI on_control(DWORD) {
     for (int i = 0; i < 100; ++i) {
         if (TryEnterCriticalSection(&held_lock)) {
-            held.flush();
+            held->flush();
             // Kept: nothing more is written on the way out.
             return FALSE;
         }
@@ -202,11 +195,26 @@ void report(const char *line, DWORD size) {
         WriteFile(err, line, size, &written, nullptr);
 }
 
+// A read of standard input that is no console. The end of a pipe (its writer gone) is its end of
+// input; any other error is a failure, with the system's reason.
+std::ptrdiff_t read_file(char *buf, std::size_t n, const char *&failure) {
+    static char reason[512];
+    DWORD got = 0;
+    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+    if (ReadFile(input, buf, part, &got, nullptr)) return static_cast<std::ptrdiff_t>(got);
+    const DWORD error = GetLastError();
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+        failure = system_reason(error, reason);
+        if (!failure) failure = "the read failed";
+    }
+    return 0;
+}
+
 } // namespace
 
-namespace console {
+namespace device {
 
-void open() {
+Setup open() {
     output = GetStdHandle(STD_OUTPUT_HANDLE);
     output_console = is_console(output);
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -236,29 +244,29 @@ void open() {
     }
 
     InitializeCriticalSection(&held_lock);
-    held.open(output_console ? write_console : write_file, !output_console);
+    Setup s;
+    s.write = output_console ? write_console : write_file;
+    s.screen = output_console;
+    // The console's lines come as UTF-8, and so does the output to a pipe or a file, which the
+    // input from one is taken to be as well.
+    s.charset = Charset::utf8;
+    s.keyboard = keyboard != INVALID_HANDLE_VALUE;
+    s.keyboard_gone = "the console has gone";
+    s.lock = lock;
+    s.unlock = unlock;
+    return s;
+}
+
+void start(HeldOutput &out) {
+    held = &out;
     if (!output_console) SetConsoleCtrlHandler(on_control, TRUE);
 }
 
-// Nothing here changes the console's modes, so there is nothing to put back but the output.
-void close() {
-    flush_output();
-    char reason[512];
-    const char *why_output =
-        held.failed() ? system_reason(static_cast<DWORD>(held.error()), reason) : nullptr;
-    char line[kFailureLine];
-    const std::size_t n =
-        closing_line(held.failed(), why_output, keyboard_gone, "the console has gone", line);
-    if (n) report(line, static_cast<DWORD>(n));
-}
+// Nothing here changes the console's modes, so there is nothing to put back.
+void close() {}
 
-bool write(std::string_view text) {
-    const Locked lock;
-    return held.write(text.data(), text.size());
-}
-
-bool flush() {
-    return flush_output() && !input_failure();
+void write(std::string_view text) {
+    held->write(text.data(), text.size());
 }
 
 void clear() {
@@ -278,56 +286,25 @@ void clear() {
     SetConsoleCursorPosition(output, COORD{f.Left, f.Top});
 }
 
-std::size_t read_input(char *buf, std::size_t n) {
-    // Only a wait needs the output visible; a file or a pipe with bytes in it is read at once.
-    const bool would_wait = !output_console && (input_console ? input_rest.empty() && !console_ended
-                                                              : input_would_wait());
-    {
-        const Locked lock;
-        if (!held.before_read(would_wait)) return 0;
-    }
-    if (!input_console) {
-        DWORD got = 0;
-        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
-        // A broken pipe or any other read error ends the input like end of file.
-        if (!ReadFile(input, buf, part, &got, nullptr)) return 0;
-        return got;
-    }
-    while (input_rest.empty() && !console_ended) read_console();
+bool input_waits() {
+    return input_console ? input_rest.empty() && !console_ended : input_would_wait();
+}
+
+std::ptrdiff_t read(char *buf, std::size_t n, bool wait, const char *&failure) {
+    if (!wait && input_waits()) return -1;
+    if (!input_console) return read_file(buf, n, failure);
+    while (input_rest.empty() && !console_ended) read_console(failure);
     const std::size_t taken = std::min(n, input_rest.size());
     input_rest.copy(buf, taken);
     input_rest.erase(0, taken);
-    return taken;
-}
-
-std::ptrdiff_t read_input_ready(char *buf, std::size_t n) {
-    if (input_console ? input_rest.empty() && !console_ended : input_would_wait()) return -1;
-    return static_cast<std::ptrdiff_t>(read_input(buf, n));
-}
-
-Characters characters() {
-    // The console's lines come as UTF-8, and so does the output to a pipe or a file, which the
-    // input from one is taken to be as well.
-    return Characters::utf8;
-}
-
-bool has_keyboard() {
-    return keyboard != INVALID_HANDLE_VALUE;
+    return static_cast<std::ptrdiff_t>(taken);
 }
 
 int read_key(std::string_view) {
-    // The menu is visible before the wait, or there is no point in waiting.
-    {
-        const Locked lock;
-        if (!held.before_read(true)) return -1;
-    }
     for (;;) {
         INPUT_RECORD ev;
         DWORD got = 0;
-        if (!ReadConsoleInputW(keyboard, &ev, 1, &got)) {
-            keyboard_gone = true;
-            return -1;
-        }
+        if (!ReadConsoleInputW(keyboard, &ev, 1, &got)) return -1;
         // Key releases (among them the release of the Enter that ended the last line), mouse,
         // focus and resize events are no key.
         if (got == 0 || ev.EventType != KEY_EVENT || !ev.Event.KeyEvent.bKeyDown) continue;
@@ -344,6 +321,15 @@ int read_key(std::string_view) {
     }
 }
 
+const char *reason(int error) {
+    static char text[512];
+    return system_reason(static_cast<DWORD>(error), text);
+}
+
+void write_error(const char *line, std::size_t n) {
+    report(line, static_cast<DWORD>(n));
+}
+
 void equation(double, double, double, double, int, double, double) {}
 
-} // namespace console
+} // namespace device
