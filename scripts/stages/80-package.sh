@@ -97,7 +97,9 @@ needed=$(readelf -d $dir/packaged-program | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/
 echo "packaged program needs:" $needed
 grep -qx 'libc\.so\.6' <<<"$needed" || { echo "the packaged program is not linked dynamically"; exit 1; }
 unstripped=$deb_dir/secondogrado-$version/obj-$(dpkg-architecture -qDEB_HOST_MULTIARCH)/secondogrado
-copies=$(nm --defined-only "$unstripped" | grep -E ' (__(u?(div|mod)|udivmod)[a-z]i[34]|__cxa_|__gxx_|_Unwind_|_ZN9__gnu_cxx|_ZN10__cxxabiv1|_ZSt9terminate)' || true)
+# The unstripped program of the build tree (nm fails the stage where it is not there).
+symbols=$(nm --defined-only "$unstripped")
+copies=$(grep -E ' (__(u?(div|mod)|udivmod)[a-z]i[34]|__cxa_|__gxx_|_Unwind_|_ZN9__gnu_cxx|_ZN10__cxxabiv1|_ZSt9terminate)' <<<"$symbols" || true)
 if [ -n "$copies" ]; then
   echo "the packaged program holds a copy of the C++ or GCC runtime:"
   echo "$copies"
