@@ -23,7 +23,13 @@ if(WIN32)
 else()
   # What the install will make, noted before anything is written (the uninstall target's
   # record, cmake/install_record.cmake).
-  set(install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR})
+  # The licence and the changelog in the documentation folder, unless a packager puts its own
+  # there (Debian's copyright and changelog, RPM's %license).
+  option(SECONDOGRADO_INSTALL_DOCS "Install LICENSE and CHANGELOG.md into the documentation folder" ON)
+  set(install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1)
+  if(SECONDOGRADO_INSTALL_DOCS)
+    list(APPEND install_folders ${CMAKE_INSTALL_DOCDIR})
+  endif()
   install(CODE "set(secondogrado_install_folders \"${install_folders}\")
     set(secondogrado_install_step begin)")
   install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_record.cmake)
@@ -52,7 +58,9 @@ else()
   endif()
   install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # The project's own licence and changelog, as they are.
-  install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(SECONDOGRADO_INSTALL_DOCS)
+    install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
 
   # Last: what this install wrote joins the record; `cmake --build build --target uninstall`
   # removes it all, and the folders the installs made once they are empty.

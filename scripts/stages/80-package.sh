@@ -4,9 +4,10 @@
 # from a copy of the sources with dpkg-buildpackage (debian/, debhelper's dh with its CMake build
 # system, the tests run by dh_auto_test), checked by lintian, the packaged program by
 # hardening-check and for its libraries; the binary package built a second time in another folder
-# under umask 077 and compared byte for byte; installed on this machine and tested there by its
-# autopkgtest (the null runner), its manual page looked up and its start-up measured, and purged
-# again, whatever happened; installed and purged in a clean chroot by piuparts.
+# under umask 077 and compared byte for byte; tested by its autopkgtests in a fresh chroot of
+# this machine's release; installed and purged in a clean chroot by piuparts. Nothing is
+# installed on this machine itself, nor removed from it (an installed secondogrado stays as it
+# is).
 source "$(dirname "$0")/common.sh"
 
 # Upstream's own install, of the program linked against the shared libraries as a distribution
@@ -82,9 +83,11 @@ fi
 
 # The program in the package: hardened as Debian hardens (position-independent, stack
 # protector, fortified functions, read-only relocations, immediate binding), linked dynamically
-# against shared libraries Debian has (the Depends read off it), and not against libstdc++,
-# whose loading would double its start-up.
+# against shared libraries Debian has (the Depends read off it), with no copy of the C++ or GCC
+# runtime linked in (a distribution allows none): what it calls of them, it takes from their
+# shared libraries.
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/secondogrado >$dir/packaged-program
+chmod +x $dir/packaged-program
 # Control-flow protection only where the distribution's flags ask for it (bookworm's do not).
 cf=--nocfprotection
 DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection &&
@@ -93,8 +96,13 @@ hardening-check $cf $dir/packaged-program
 needed=$(readelf -d $dir/packaged-program | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 echo "packaged program needs:" $needed
 grep -qx 'libc\.so\.6' <<<"$needed" || { echo "the packaged program is not linked dynamically"; exit 1; }
-if grep -q '^libstdc++\|^libgcc_s' <<<"$needed"; then
-  echo "the packaged program loads the C++ runtime"
+unstripped=$deb_dir/secondogrado-$version/obj-$(dpkg-architecture -qDEB_HOST_MULTIARCH)/secondogrado
+# The unstripped program of the build tree (nm fails the stage where it is not there).
+symbols=$(nm --defined-only "$unstripped")
+copies=$(grep -E ' (__(u?(div|mod)|udivmod)[a-z]i[34]|__cxa_|__gxx_|_Unwind_|_ZN9__gnu_cxx|_ZN10__cxxabiv1|_ZSt9terminate)' <<<"$symbols" || true)
+if [ -n "$copies" ]; then
+  echo "the packaged program holds a copy of the C++ or GCC runtime:"
+  echo "$copies"
   exit 1
 fi
 depends=$(dpkg-deb --field "$deb" Depends)
@@ -144,48 +152,32 @@ SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -S Timestamp) \
   { tail -n 80 "$again.log"; exit 1; }
 same_bytes "the binary package" "$deb" "$again/secondogrado_${version}_$arch.deb"
 
-# Installed on this machine by autopkgtest with the null runner, which runs the package's own
-# tests (debian/tests) against the installed program; then the checks of the installed package.
-# Purged again, whatever happened.
-dpkg-query -W -f='${Status}' secondogrado 2>/dev/null | grep -q 'install ok installed' &&
-  { echo "secondogrado is installed on this machine already; not touching it"; exit 1; }
-trap 'apt_get purge -y secondogrado >/dev/null 2>&1 || $sudo dpkg --purge secondogrado >/dev/null' EXIT
-$sudo autopkgtest "$deb" "$deb_dir/secondogrado-$version" -- null
-dpkg-query -W -f='${Status}' secondogrado | grep -q 'install ok installed' ||
-  { echo "autopkgtest did not leave the package installed"; exit 1; }
+# The manual page in the package, and the packaged program's start-up against the static floor
+# (printed only: times depend on the machine).
+dpkg-deb --contents "$deb" | grep -q ' \./usr/share/man/man1/secondogrado\.1\.gz$' ||
+  { echo "the package holds no manual page"; exit 1; }
+scripts/startup.sh $dir/packaged-program
 
-if page=$(man -w secondogrado); then
-  echo "manual page: $page"
-elif grep -rqs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d; then
-  echo "dpkg leaves manual pages out on this machine; the package holds it:"
-  dpkg-deb --contents "$deb" | grep 'man1/secondogrado\.1\.gz$'
-else
-  echo "man -w secondogrado found no manual page"
-  exit 1
-fi
-
-# Its start-up against the static floor, printed only: times depend on the machine.
-scripts/startup.sh /usr/bin/secondogrado
-
-# Installed and purged in a clean chroot by piuparts, from this machine's own Debian release
-# and package source; the chroot made once with debootstrap and kept in build-ci/piuparts
-# (piuparts copies it for each run, and brings its package lists up to date). piuparts needs
-# root; elsewhere it is left out, and says so.
+# The package's own tests (debian/tests) by autopkgtest in a fresh copy of a chroot of this
+# machine's release, where it installs the package and the tests' dependencies. Chroots need
+# root; elsewhere this and piuparts are left out, and say so.
 if [ "$(id -u)" -ne 0 ]; then
-  echo "piuparts needs root: left out"
+  echo "autopkgtest and piuparts need root (chroots): left out"
   exit 0
 fi
-. /etc/os-release
-mirror=$(apt-cache policy libc6 | sed -n "s|^ *[0-9]* \(http[^ ]*\) $VERSION_CODENAME/main .* Packages\$|\1|p" | head -n 1)
-[ -n "$mirror" ] || { echo "no package source of $VERSION_CODENAME/main on this machine"; exit 1; }
-chroot=$PWD/build-ci/piuparts/chroot-$VERSION_CODENAME
-if [ ! -x "$chroot/usr/bin/apt-get" ]; then
-  rm -rf "$chroot"
-  mkdir -p "$(dirname "$chroot")"
-  debootstrap --variant=minbase "$VERSION_CODENAME" "$chroot" "$mirror" >"$chroot.log" 2>&1 ||
-    { tail -n 40 "$chroot.log"; exit 1; }
-fi
-piuparts --existing-chroot="$chroot" --distribution="$VERSION_CODENAME" --mirror="$mirror main" \
+source scripts/stages/chroot.sh
+base=$(base_chroot "$arch" minbase)
+testbed=$PWD/build-ci/autopkgtest/root
+fresh_chroot "$base" "$testbed"
+with_chroot_mounts "$testbed" autopkgtest "$deb" "$deb_dir/secondogrado-$version" -- chroot "$testbed"
+in_chroot "$testbed" dpkg-query -W -f='${Status}\n' secondogrado | grep -qx 'install ok installed' ||
+  { echo "autopkgtest did not leave the package installed in its chroot"; exit 1; }
+rm -rf "$testbed"
+
+# Installed and purged in a clean chroot by piuparts, from this machine's package source
+# (piuparts copies the chroot for each run, and brings its package lists up to date).
+mkdir -p build-ci/piuparts
+piuparts --existing-chroot="$base" --distribution="$codename" --mirror="$mirror main" \
   --tmpdir="$PWD/build-ci/piuparts" --no-upgrade-test "$deb" >build-ci/piuparts/piuparts.log 2>&1 ||
   { tail -n 60 build-ci/piuparts/piuparts.log; exit 1; }
 tail -n 1 build-ci/piuparts/piuparts.log

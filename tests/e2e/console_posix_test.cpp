@@ -272,11 +272,19 @@ TEST_P(BackgroundThenFg, EchoAtEachPromptAndTheSettingsKept) {
     if (GetParam() == "zsh") argv = {shell, "-f", "-i"};
     Screen s(argv, {{"PS1", "$ "}, {"ENV", std::nullopt}, {"HISTFILE", std::nullopt}});
     TempDir dir;
-    // The settings as stty sees them, into a file; waits until the shell has written it.
+    // The settings as stty sees them, into a file; waits until the shell has written it and
+    // the cursor is after a prompt, so that the line typed next is not typed ahead of the
+    // prompt (its echo would come first, and the prompts after it would share a row).
     auto stty = [&](const std::string &name) {
         const std::string file = dir.path + "/" + name;
         s.type("stty -g >" + file + ".part && mv " + file + ".part " + file + enter);
-        return s.wait_for([&] { return !read_file(file).empty(); }) ? read_file(file) : "";
+        const bool done = s.wait_for([&] {
+            const auto [r, c] = s.cursor();
+            const std::string text = s.row(r);
+            return !read_file(file).empty() && !text.empty() && text.back() == '$' &&
+                   c == static_cast<int>(text.size()) + 2;
+        });
+        return done ? read_file(file) : std::string();
     };
     ASSERT_TRUE(s.wait_row(1, "$")) << s.dump();
     const std::string before = stty("before");

@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <locale.h>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -202,6 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Italian keyboard) ends the program at once, and what is typed right after it, in the same
 // write, is left whole for the shell, where a reader waiting for UTF-8 would take some of it.
 TEST(OtherKeyEnds, OneByteKeyInASingleByteSet) {
+    // A clean build chroot has no locales but C and C.UTF-8.
+    if (const locale_t latin1 = newlocale(LC_CTYPE_MASK, "it_IT.ISO-8859-1", nullptr))
+        freelocale(latin1);
+    else
+        GTEST_SKIP() << "no it_IT.ISO-8859-1 locale";
     Screen s({"sh", "-c",
               "\"$0\"; echo \"status=$?\"; IFS= read -r rest; printf 'rest=[%s]\\n' \"$rest\"",
               prog},

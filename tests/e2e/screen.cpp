@@ -1,5 +1,6 @@
 #include "screen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -54,6 +55,20 @@ std::vector<std::string> child_environment(const Env &changes) {
     apply("LANGUAGE", std::nullopt);
     apply("LANG", "C.UTF-8");
     apply("TERM", "xterm-256color");
+    // A preloaded libfaketime (reprotest's time variation) keeps a descriptor open in every
+    // process, which takes the place of a standard stream a test closes: the children, which
+    // read no clock, run without it.
+    if (const char *preload = std::getenv("LD_PRELOAD")) {
+        const std::string value = preload;
+        std::string kept;
+        for (std::size_t start = 0, end; start < value.size(); start = end + 1) {
+            end = std::min(value.find_first_of(": ", start), value.size());
+            const std::string entry = value.substr(start, end - start);
+            if (!entry.empty() && entry.find("libfaketime") == std::string::npos)
+                kept += (kept.empty() ? "" : " ") + entry;
+        }
+        apply("LD_PRELOAD", kept.empty() ? std::nullopt : std::optional<std::string>(kept));
+    }
     for (const auto &[name, value] : changes) apply(name, value);
     std::vector<std::string> out;
     for (const auto &[name, value] : vars) out.push_back(name + "=" + value);
@@ -255,8 +270,12 @@ bool Screen::wait_for(const std::function<bool()> &cond, std::chrono::millisecon
         std::unique_lock<std::mutex> lock(mu_);
         if (std::chrono::steady_clock::now() >= until) return false;
         // New output wakes this at once; conditions on other things (the terminal's settings,
-        // the child's state) are looked at again every few milliseconds.
-        cv_.wait_for(lock, 5ms, [&] { return generation_ != seen; });
+        // the child's state) are looked at again every few milliseconds. The wait is on the
+        // system clock: a faked clock (libfaketime, as reprotest runs a build) moves the steady
+        // clock too, and the deadline pthread_cond_clockwait then hands the kernel as it is
+        // would be years away, while the system clock's is translated back.
+        cv_.wait_until(lock, std::chrono::system_clock::now() + 5ms,
+                       [&] { return generation_ != seen; });
     }
 }
 

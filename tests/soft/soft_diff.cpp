@@ -12,6 +12,7 @@
 
 #include "core/arithmetic_formulas.h"
 #include "core/soft_extended.h"
+#include "core/wide.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -29,7 +30,39 @@
 namespace {
 
 using u64 = std::uint64_t;
-using u128 = unsigned __int128;
+
+// An unsigned 128-bit number that wraps modulo 2^128, with the operations the cases below need:
+// 32-bit targets have no 128-bit integer type.
+struct u128 {
+    u64 hi = 0, lo = 0;
+    constexpr u128() = default;
+    constexpr u128(u64 v) : lo(v) {} // implicit, as an integer widens
+    constexpr u128(u64 high, u64 low) : hi(high), lo(low) {}
+    // v modulo 2^128, as a signed integer converts.
+    static u128 of_signed(std::int64_t v) { return {v < 0 ? ~u64{0} : 0, static_cast<u64>(v)}; }
+    explicit operator bool() const { return (hi | lo) != 0; }
+    friend u128 operator+(u128 x, u128 y) {
+        const u64 low = x.lo + y.lo;
+        return {x.hi + y.hi + (low < x.lo), low};
+    }
+    friend u128 operator-(u128 x, u128 y) { return {x.hi - y.hi - (x.lo < y.lo), x.lo - y.lo}; }
+    friend u128 operator*(u128 x, u128 y) {
+        const wide::u128 p = wide::multiply(x.lo, y.lo);
+        return {p.hi + x.hi * y.lo + x.lo * y.hi, p.lo};
+    }
+    friend u128 operator&(u128 x, u128 y) { return {x.hi & y.hi, x.lo & y.lo}; }
+    friend u128 operator|(u128 x, u128 y) { return {x.hi | y.hi, x.lo | y.lo}; }
+    friend u128 operator<<(u128 x, int n) { // 0 <= n < 128
+        if (n == 0) return x;
+        if (n >= 64) return {x.lo << (n - 64), 0};
+        return {x.hi << n | x.lo >> (64 - n), x.lo << n};
+    }
+    friend u128 operator>>(u128 x, int n) { // 0 <= n < 128
+        if (n == 0) return x;
+        if (n >= 64) return {0, x.hi >> (n - 64)};
+        return {x.hi >> n, x.lo >> n | x.hi << (64 - n)};
+    }
+};
 
 // A value of the extended format as plain parts, the common ground of the three computations.
 struct Parts {
@@ -220,7 +253,10 @@ Parts of(const Mp &m) {
         mpz_init(z);
         const mpfr_exp_t e = mpfr_get_z_2exp(z, m.v);
         mpz_abs(z, z);
-        p.sig = mpz_get_ui(z);
+        // All 64 bits: mpz_get_ui gives an unsigned long, 32 bits on 32-bit targets.
+        u64 sig = 0;
+        mpz_export(&sig, nullptr, -1, sizeof sig, 0, 0, z);
+        p.sig = sig;
         p.exp = static_cast<std::int32_t>(e + 63);
         mpz_clear(z);
     }
@@ -417,7 +453,7 @@ void check_formulas(double a, double b, double c) {
 // floor(√m) from the integer square root, given a first estimate, against MPFR: m exact at 128
 // bits, its root rounded toward zero to 64.
 void check_isqrt(u128 m, u64 estimate) {
-    const u64 hi = static_cast<u64>(m >> 64), lo = static_cast<u64>(m);
+    const u64 hi = m.hi, lo = m.lo;
     mpfr_t mm, root;
     mpfr_init2(mm, 128);
     mpfr_init2(root, 64);
@@ -500,8 +536,13 @@ u64 inverse_mod_2k(u64 a) { // a odd: Newton's iteration doubles the correct bit
     return x;
 }
 
+// a · b mod m, for m below 2^63 (so that no sum of two residues overflows), by doubling.
 u64 mulmod(u64 a, u64 b, u64 m) {
-    return static_cast<u64>(static_cast<u128>(a) * b % m);
+    u64 r = 0;
+    a %= m;
+    for (; b; b >>= 1, a = (a + a) % m)
+        if (b & 1) r = (r + a) % m;
+    return r;
 }
 
 u64 powmod(u64 a, u64 e, u64 m) {
@@ -511,13 +552,14 @@ u64 powmod(u64 a, u64 e, u64 m) {
     return r;
 }
 
-u64 inverse_mod(u64 a, u64 m) { // gcd(a, m) = 1
-    __int128 t = 0, nt = 1, r = m, nr = a % m;
+u64 inverse_mod(u64 a, u64 m) { // gcd(a, m) = 1, m below 2^63: every |t| stays below m
+    std::int64_t t = 0, nt = 1, r = static_cast<std::int64_t>(m),
+                 nr = static_cast<std::int64_t>(a % m);
     while (nr) {
-        const __int128 q = r / nr, tt = t - q * nt, rr = r - q * nr;
+        const std::int64_t q = r / nr, tt = t - q * nt, rr = r - q * nr;
         t = nt, nt = tt, r = nr, nr = rr;
     }
-    return static_cast<u64>(t < 0 ? t + m : t);
+    return static_cast<u64>(t < 0 ? t + static_cast<std::int64_t>(m) : t);
 }
 
 int nearby_exp(int target) {
@@ -598,24 +640,24 @@ bool sqrt_near_tie(Parts &p) {
     const int s = coin() ? 64 : 63;
     const int k = s + 2;
     const u128 mask = (u128{1} << k) - 1;
-    const __int128 t = 2 * between(-20, 20);
-    const u128 dsc = static_cast<u128>(1 - 4 * t) & mask;
+    const std::int64_t t = 2 * between(-20, 20);
+    const u128 dsc = u128::of_signed(1 - 4 * t) & mask;
     u128 x = 1;
     for (int j = 3; j < k; ++j)
-        if (((x * x - dsc) & ((u128{1} << (j + 1)) - 1)) != 0) x += u128{1} << (j - 1);
-    if (coin()) x = (0 - x) & mask;
+        if ((x * x - dsc) & ((u128{1} << (j + 1)) - 1)) x = x + (u128{1} << (j - 1));
+    if (coin()) x = (u128{0} - x) & mask;
     const u128 q = ((x - 1) >> 1) & ((u128{1} << s) - 1);
-    const u128 qq = q | (s == 63 ? u128{1} << 63 : 0);
-    if (qq >> 64) return false;
+    const u128 qq = q | (s == 63 ? u128{1} << 63 : u128{0});
+    if (qq.hi) return false;
     // m = q² + q + t, a 128-bit number with its low s bits 0 when the lifting is right.
-    const u64 q64 = static_cast<u64>(qq);
-    const u128 sq = static_cast<u128>(q64) * q64;
-    const u128 m = sq + q64 + static_cast<u128>(t);
-    if ((m & ((u128{1} << s) - 1)) != 0) return false;
+    const u64 q64 = qq.lo;
+    const u128 sq = u128{q64} * q64;
+    const u128 m = sq + q64 + u128::of_signed(t);
+    if (m & ((u128{1} << s) - 1)) return false;
     const u128 S = m >> s;
-    if (S >> 64 || !(S >> 63)) return false;
+    if (S.hi || !(S.lo >> 63)) return false;
     p.neg = false;
-    p.sig = static_cast<u64>(S);
+    p.sig = S.lo;
     p.exp = 2 * between(-8000, 8000) + (s == 64 ? 1 : 0);
     return true;
 }
@@ -770,21 +812,23 @@ void cancelling(double &a, double &b, double &c) {
 // first estimate of the root from good to absurd.
 void isqrt_case() {
     const u64 q = rng() | u64{1} << 63;
-    u128 m = static_cast<u128>(q) * q;
+    u128 m = u128{q} * q;
     switch (rng() % 4) {
     case 0: // q² − 1 … q² + 3
         if (q != u64{1} << 63 || coin())
-            m += static_cast<u128>(between(q == u64{1} << 63 ? 0 : -1, 3));
+            m = m + u128::of_signed(between(q == u64{1} << 63 ? 0 : -1, 3));
         break;
     case 1: // near q² + q, the point where the root passes q + ½
-        m += q + static_cast<u128>(between(-2, 2));
+        m = m + q + u128::of_signed(between(-2, 2));
         break;
     case 2: // (q + 1)² − 1 and a little below
-        m += 2 * static_cast<u128>(q) - static_cast<u128>(between(0, 2));
+        m = m + u128{q} * 2 - static_cast<u64>(between(0, 2));
         break;
-    default:
-        m = static_cast<u128>(rng() | u64{1} << 62) << 64 | rng();
+    default: {
+        const u64 high = rng() | u64{1} << 62;
+        m = u128{high, rng()};
         break;
+    }
     }
     u64 estimate;
     switch (rng() % 6) {
@@ -810,9 +854,10 @@ void isqrt_case() {
     check_isqrt(m, estimate);
 }
 
-void one_case() {
-    double a, b, c;
-    switch (rng() % 19) {
+// Operands for the operations, of the kind picked: anywhere, near the ties of each operation,
+// near double's limits, specials, and anywhere in the extended range.
+void operation_case(u64 kind) {
+    switch (kind) {
     case 0:
         check_operations(double_parts(any_double()), double_parts(any_double()));
         break;
@@ -822,25 +867,19 @@ void one_case() {
         break;
     }
     case 2:
-        product_near_tie(a, b);
-        check_operations(double_parts(a), double_parts(b));
-        break;
     case 3:
-        product_near_tie(a, b);
-        check_operations(double_parts(a), double_parts(b));
-        break;
     case 4:
-        quotient_near_tie(a, b);
-        check_operations(double_parts(a), double_parts(b));
-        break;
     case 5:
-        sum_near_tie(a, b);
+    case 6: {
+        // Near a tie of the product (twice as often), of the quotient and of the sum, and near
+        // cancellation.
+        static void (*const pair[])(double &, double &) = {
+            product_near_tie, product_near_tie, quotient_near_tie, sum_near_tie, near_cancellation};
+        double a, b;
+        pair[kind - 2](a, b);
         check_operations(double_parts(a), double_parts(b));
         break;
-    case 6:
-        near_cancellation(a, b);
-        check_operations(double_parts(a), double_parts(b));
-        break;
+    }
     case 7:
         check_operations(near_square(), double_parts(double_at(between(-20, 20))));
         break;
@@ -868,6 +907,23 @@ void one_case() {
         check_operations(extended_at(e), with_exp(extended_at(0), f));
         break;
     }
+    default: {
+        // NaN operands: one or two, of both signs and any payload, quiet and signalling.
+        const Parts x = any_nan(), y = beside_nan(x);
+        if (coin())
+            check_operations(x, y);
+        else
+            check_operations(y, x);
+        break;
+    }
+    }
+}
+
+// Coefficients for the formulas, of the kind picked: as typed, cancelling, ordinary, NaNs
+// among them, and anywhere; or a case of the integer square root.
+void formula_case(u64 kind) {
+    double a, b, c;
+    switch (kind) {
     case 12:
         check_formulas(nonzero(entry()), entry(), entry());
         break;
@@ -879,15 +935,6 @@ void one_case() {
         check_formulas(nonzero(double_at(between(-500, 500))), double_at(between(-500, 500)),
                        double_at(between(-500, 500)));
         break;
-    case 15: {
-        // NaN operands: one or two, of both signs and any payload, quiet and signalling.
-        const Parts x = any_nan(), y = beside_nan(x);
-        if (coin())
-            check_operations(x, y);
-        else
-            check_operations(y, x);
-        break;
-    }
     case 16: {
         // NaN coefficients and NaN discriminants, through the widening, the formulas and the
         // rounding back to double.
@@ -906,6 +953,14 @@ void one_case() {
         check_formulas(nonzero(any_double()), any_double(), any_double());
         break;
     }
+}
+
+void one_case() {
+    const u64 kind = rng() % 19;
+    if (kind <= 11 || kind == 15)
+        operation_case(kind);
+    else
+        formula_case(kind);
 }
 
 } // namespace
