@@ -56,7 +56,7 @@ void close() {
         const Locked lock;
         held.flush();
     }
-    device::close();
+    device::restore();
     char line[kFailureLine];
     std::size_t n = 0;
     if (held.failed())

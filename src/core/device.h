@@ -35,17 +35,18 @@ struct Setup {
 Setup open();
 
 // With `output` open as Setup asks: takes over what needs it (a POSIX signal handler, a Windows
-// control handler writes what is held on the way out). From here until close() the device may
+// control handler writes what is held on the way out). From here until restore() the device may
 // hold the output across calls where its screen must not show what comes before the right
 // moment: the POSIX terminal holds it from the closing key (read_key) to the next read of a line,
 // which lets it go before it waits. The terminal's key mode (no echo, no canonical mode) may
 // outlast the key the same way, so that keys typed meanwhile get no echo the clear would wipe;
 // where the device edits the line itself (a terminal that can move its cursor) it lasts the
-// whole run. close() puts it back, and so do the signal handlers on every other way out.
+// whole run. restore() puts it back, and so do the signal handlers on every other way out.
 void start(HeldOutput &output);
 
-// Puts back what the device changed (a terminal's settings); output is flushed before.
-void close();
+// Puts back what the device changed (a terminal's settings), at the end; output is flushed
+// before.
+void restore();
 
 // Writes UTF-8 text to the output in the device's own form: its character set, line ends, and
 // where the screen needs them, blanks that keep a word on one row.

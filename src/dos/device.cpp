@@ -128,7 +128,7 @@ void start(HeldOutput &out) {
 }
 
 // Nothing here changes a mode, a vector or a colour.
-void close() {}
+void restore() {}
 
 void write(std::string_view text) {
     // ° and ² in code page 437, a line feed as CR LF. The text goes in pieces that never end

@@ -95,7 +95,7 @@ void start(HeldOutput &out) {
     held = &out;
 }
 
-void close() {}
+void restore() {}
 
 void write(std::string_view text) {
     held->write(text.data(), text.size());

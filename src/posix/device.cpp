@@ -355,7 +355,7 @@ void start(HeldOutput &held) {
                        editing_keys());
 }
 
-void close() {
+void restore() {
     if (posix::key_mode::in_force()) posix::key_mode::restore();
 }
 

@@ -131,7 +131,7 @@ void start(HeldOutput &out) {
     held = &out;
 }
 
-void close() {}
+void restore() {}
 
 void write(std::string_view text) {
     if (width > 0)

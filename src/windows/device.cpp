@@ -263,7 +263,7 @@ void start(HeldOutput &out) {
 }
 
 // Nothing here changes the console's modes, so there is nothing to put back.
-void close() {}
+void restore() {}
 
 void write(std::string_view text) {
     held->write(text.data(), text.size());
