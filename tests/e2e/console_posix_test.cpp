@@ -264,6 +264,43 @@ TEST(JobControl, PromptWrittenAgainAfterFg) {
 // settings at the end are those from before.
 class BackgroundThenFg : public ::testing::TestWithParam<std::string> {};
 
+// Starts the program in the background once the shell is back at its prompt, reading the next
+// line (bash in readline's mode): the job waits for a line of a FIFO first, which is written
+// then. Returns once the job has stopped: bash and zsh say so at once (set -b, zsh's notify);
+// dash says it only at its next prompt, so there the shell waits for the job's state (T in
+// /proc).
+::testing::AssertionResult start_stopped_in_the_background(Screen &s, const TempDir &dir,
+                                                           const std::string &shell) {
+    const bool notify = shell != "dash";
+    if (shell == "bash") s.type("set -b" + enter); // zsh has it so from the start
+    const std::string fifo = dir.path + "/go";
+    if (mkfifo(fifo.c_str(), 0600) != 0) return ::testing::AssertionFailure() << "no FIFO";
+    const std::size_t mark = s.output().size() + 1;
+    s.type("(read -r go <" + fifo + "; exec " + prog + ") &" + enter);
+    if (!s.wait_for([&] {
+            const std::string out = s.output();
+            const std::size_t p = out.rfind("$ ");
+            return p != std::string::npos && p > mark && s.cursor().second == 3;
+        }))
+        return ::testing::AssertionFailure() << "no prompt after the job\n" << s.dump();
+    const int go = open(fifo.c_str(), O_WRONLY);
+    if (go < 0 || write(go, "\n", 1) != 1) return ::testing::AssertionFailure() << "FIFO";
+    close(go);
+    if (notify) {
+        if (s.wait_for([&] {
+                return s.output().find("Stopped", mark) != std::string::npos ||
+                       s.output().find("suspended", mark) != std::string::npos;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the job never stopped\n" << s.dump();
+    }
+    // Quoted, so that its echo on the command line does not read as what it prints.
+    s.type("until grep -q '^[0-9]* ([^)]*) T' /proc/$!/stat; do sleep 0.1; done; echo STOP''PED" +
+           enter);
+    if (s.wait_text("STOPPED")) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the job never stopped\n" << s.dump();
+}
+
 TEST_P(BackgroundThenFg, EchoAtEachPromptAndTheSettingsKept) {
     const std::string shell = e2e::find_program(GetParam());
     if (access(shell.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << GetParam();
@@ -290,39 +327,7 @@ TEST_P(BackgroundThenFg, EchoAtEachPromptAndTheSettingsKept) {
     const std::string before = stty("before");
     ASSERT_NE(before, "") << s.dump();
 
-    // The program starts only once the shell is back at its prompt, reading the next line (bash
-    // in readline's mode): the job waits for a line of a FIFO first, which the test writes then.
-    // bash and zsh say at once that the job has stopped (set -b, zsh's notify); dash says it
-    // only at its next prompt, so there the shell waits for the job's state (T in /proc).
-    const bool notify = GetParam() != "dash";
-    if (GetParam() == "bash") s.type("set -b" + enter); // zsh has it so from the start
-    const std::string fifo = dir.path + "/go";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::size_t mark = s.output().size() + 1;
-    s.type("(read -r go <" + fifo + "; exec " + prog + ") &" + enter);
-    ASSERT_TRUE(s.wait_for([&] {
-        const std::string out = s.output();
-        const std::size_t p = out.rfind("$ ");
-        return p != std::string::npos && p > mark && s.cursor().second == 3;
-    })) << s.dump();
-    {
-        const int go = open(fifo.c_str(), O_WRONLY);
-        ASSERT_GE(go, 0);
-        ASSERT_EQ(write(go, "\n", 1), 1);
-        close(go);
-    }
-    if (notify) {
-        ASSERT_TRUE(s.wait_for([&] {
-            return s.output().find("Stopped", mark) != std::string::npos ||
-                   s.output().find("suspended", mark) != std::string::npos;
-        })) << s.dump();
-    } else {
-        // Quoted, so that its echo on the command line does not read as what it prints.
-        s.type(
-            "until grep -q '^[0-9]* ([^)]*) T' /proc/$!/stat; do sleep 0.1; done; echo STOP''PED" +
-            enter);
-        ASSERT_TRUE(s.wait_text("STOPPED")) << s.dump();
-    }
+    ASSERT_TRUE(start_stopped_in_the_background(s, dir, GetParam()));
     EXPECT_EQ(stty("stopped"), before) << s.dump();
 
     s.type("fg" + enter);

@@ -218,7 +218,9 @@ TEST(OtherKeyEnds, OneByteKeyInASingleByteSet) {
         ASSERT_TRUE(answer(s, row, prompt, keys));
     ASSERT_TRUE(s.wait_row(14, worked[13])) << s.dump();
     ASSERT_TRUE(wait_key_mode(s));
-    s.type("\xe8" "END" + enter);
+    s.type("\xe8"
+           "END" +
+           enter);
     ASSERT_TRUE(s.wait_text("rest=")) << s.dump();
     EXPECT_EQ(s.wait_exit(), Exit::code(0)) << s.dump();
     EXPECT_EQ(s.row(15), "status=0") << s.dump();
@@ -422,6 +424,19 @@ INSTANTIATE_TEST_SUITE_P(
 // value after its prompt. The program is stopped while the paste goes in, so that all of it is
 // in the kernel before the program reads any (a pseudo-terminal holds more on its way to the
 // input buffer); the menu it shows again on resume is the first screen's, not looked at.
+// The screens of an output, each what comes between one clear and the next. The editor ends each
+// line with CR LF, which the terminal writes as CR CR LF: the same screen, so the one CR goes.
+std::vector<std::string> screens_in(std::string out, const std::string &clear) {
+    for (std::size_t at; (at = out.find("\r\r\n")) != std::string::npos;) out.erase(at, 1);
+    std::vector<std::string> all;
+    for (std::size_t at = out.find(clear); at != std::string::npos;) {
+        const std::size_t next = out.find(clear, at + 1);
+        all.push_back(out.substr(at + clear.size(), next - at - clear.size()));
+        at = next;
+    }
+    return all;
+}
+
 TEST(TypedAhead, PasteOfManyTimesTheInputBuffer) {
     Screen s({prog});
     ASSERT_TRUE(worked_example(s));
@@ -455,19 +470,7 @@ TEST(TypedAhead, PasteOfManyTimesTheInputBuffer) {
     const std::string screen =
         "\r\n" + banner1 + "\r\n" + banner2 + "\r\n\r\na:1\r\nb:-3\r\nc:2\r\n" + "d=1.000000\r\n" +
         d_pos + "\r\ns1=1.000000\r\ns2=2.000000\r\n\r\n" + menu1 + "\r\n" + menu2 + "\r\n";
-    auto screens = [&] {
-        std::vector<std::string> all;
-        // The editor ends each line with CR LF, which the terminal writes as CR CR LF: the same
-        // screen.
-        std::string out = s.output();
-        for (std::size_t at; (at = out.find("\r\r\n")) != std::string::npos;) out.erase(at, 1);
-        for (std::size_t at = out.find(clear); at != std::string::npos;) {
-            const std::size_t next = out.find(clear, at + 1);
-            all.push_back(out.substr(at + clear.size(), next - at - clear.size()));
-            at = next;
-        }
-        return all;
-    };
+    auto screens = [&] { return screens_in(s.output(), clear); };
     ASSERT_TRUE(s.wait_for(
         [&] {
             const std::string out = s.output(), end = menu2 + "\r\n";
