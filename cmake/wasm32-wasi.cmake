@@ -36,7 +36,8 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SECONDOGRADO_WASI_SYSROOT)
 set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
 # A visit downloads the module: in Release it is built for size, which costs nothing a person can
 # see (20,000 equations take as long under node's WASI either way).
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Oz -DNDEBUG")
+# (The cache entry itself, where CMake would add its -O3 after an _INIT value.)
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags of a Release build")
 
 set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
 set(CMAKE_EXECUTABLE_SUFFIX_C .wasm)
