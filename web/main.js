@@ -93,7 +93,19 @@ function start(boot) {
     if (cell > 0 && cols !== terminal.cols) terminal.resize(cols, terminal.rows);
   }
 
-  let early = boot.takeEarlyKeys();
+  // The keys go to the terminal once its first prompt is described: a screen reader that takes
+  // the page in slowly (a busy machine) then says the prompt with the terminal's name whenever
+  // the focus comes, where a prompt described after the focus may go unsaid. Keys typed before
+  // are kept by the page's first script and given to the terminal then.
+  let first = true;
+  const focusAtFirstPrompt = () => {
+    if (!first) return;
+    first = false;
+    speech.after(() => {
+      tty?.input(boot.takeEarlyKeys());
+      terminal.focus();
+    });
+  };
   async function run() {
     running = true;
     again.disabled = true;
@@ -106,12 +118,10 @@ function start(boot) {
     // longer than a row.
     terminal.write("\x1b[?45h");
     tty = new Tty(show);
-    tty.input(early);
-    early = "";
     // The program's waits, seen from the page: what it asks is described on the input element,
     // and Space at the menu starts a pass without a picture.
     const waits = {
-      readLine: (n) => (speech.waits(), draw(), tty.readLine(n)),
+      readLine: (n) => (speech.waits(), draw(), focusAtFirstPrompt(), tty.readLine(n)),
       readReady: (n) => tty.readReady(n),
       readKey: async () => {
         speech.waits();
@@ -173,7 +183,6 @@ function start(boot) {
     e.preventDefault();
     restart();
   });
-  terminal.focus();
   run();
   // Offline use from the next visit on, once this one has what it needs.
   module.then(() => navigator.serviceWorker?.register(`sw.js?module=${boot.file}`)).catch(() => {});
