@@ -60,14 +60,21 @@ build_in_chroot() {
   echo "$name: built in $((SECONDS - start)) s"
 }
 
-# i386, natively, with its tests.
-build_in_chroot i386 i386
+# The two builds at once, each in its own chroot (they share nothing): i386, natively, with its
+# tests; arm64, cross-built, its tests built for the target and not run on this machine.
+build_in_chroot i386 i386 &
+i386=$!
+build_in_chroot arm64 amd64 -a arm64 -Pcross &
+arm64=$!
+status=0
+wait "$i386" || status=1
+wait "$arm64" || status=1
+[ "$status" -eq 0 ] || exit 1
+
 grep -E '^[0-9]+% tests passed' "$dir/i386.log" ||
   { echo "i386: dh_auto_test ran no tests"; exit 1; }
 dpkg-deb --info "$dir/i386/build/secondogrado_${version}_i386.deb" | grep -E '^ (Architecture|Depends):'
 
-# arm64, cross-built: the tests are built for the target and not run on this machine.
-build_in_chroot arm64 amd64 -a arm64 -Pcross
 grep -q 'Cross build for arm64: its tests are built, not run' "$dir/arm64.log" ||
   { echo "arm64: the cross build did not leave its tests out"; exit 1; }
 [ -x "$dir/arm64/build/src/obj-aarch64-linux-gnu/tests/unit_tests" ] ||
