@@ -115,8 +115,21 @@ describe("screen readers", { concurrency: 4 }, () => {
         });
       });
     });
-    // Key by key, as a person types: a 0 for a, which is asked again.
-    for (const key of "0\n1\n-3\n2\n") await page.keyboard.press(key === "\n" ? "Enter" : key);
+    // Key by key, as a person types, each entry once its prompt is on the screen (typed ahead,
+    // a prompt is rightly passed over): a 0 for a, which is asked again.
+    const prompt = (row, p) =>
+      page.waitForFunction(
+        ([row, p]) => {
+          const b = window.terminal.buffer.active;
+          return b.cursorY === row && b.getLine(b.baseY + row).translateToString(true).trimEnd() === p;
+        },
+        [row, p],
+        { timeout: deadline },
+      );
+    for (const [row, p, entry] of [[4, "a:", "0\n"], [5, "a:", "1\n"], [6, "b:", "-3\n"], [7, "c:", "2\n"]]) {
+      await prompt(row, p);
+      for (const key of entry) await page.keyboard.press(key === "\n" ? "Enter" : key);
+    }
     await expectLines(page, [...worked.slice(0, 4), "a:0", ...worked.slice(4)]);
     await page.waitForFunction(() => /Fine$/.test(document.querySelector("[role=log]").innerText.trim()), null, { timeout: deadline });
     assert.deepEqual(await page.evaluate(() => window.late), []);
@@ -663,28 +676,35 @@ describe("offline and one visit", { concurrency: 4 }, () => {
     test(`one visit transfers the page and one module, and opens again offline (${wait})`, async () => {
       const host = await serveSite({ gzip: true });
       const page = await open({}, host.url + (wait === "asyncify" ? "?wait=asyncify" : ""));
-      await controlled(page);
-      // The service worker takes what the page has loaded: no file twice, with no validators
-      // from the host, and the whole visit within its budget.
-      await page.keyboard.type("1\n-3\n2\n");
-      await page.waitForFunction(() => !document.getElementById("graph").hidden, null, { timeout: deadline });
-      const twice = host.log.filter((name, i) => host.log.indexOf(name) !== i);
-      assert.deepEqual(twice, []);
-      assert.ok(host.sent() <= 130000, `a visit of ${host.sent()} bytes`);
-      const module = wait === "jspi" ? "secondogrado.wasm" : "secondogrado-asyncify.wasm";
-      const other = wait === "jspi" ? "secondogrado-asyncify.wasm" : "secondogrado.wasm";
-      const shared = ["graph.js", "icon.svg", "index.html", "main.js", "manifest.webmanifest", "program.js", "tty.js", "wasi.js", "xterm.css", "xterm.js"];
-      assert.deepEqual(Object.values(await cached(page)), [[...shared, module].sort()]);
-      const asked = new Set(host.log);
-      assert.equal(asked.has(other), false);
-      assert.deepEqual([...asked].sort(), ["", ...shared, module, "sw.js"].sort());
-      host.close();
-      await page.reload();
-      await expectLines(page, worked.slice(0, 4).concat("a:"));
-      await page.keyboard.type("1\n-3\n2\n");
-      await expectLines(page, worked);
-      assert.deepEqual(page.errors, []);
-      await page.context().close();
+      try {
+        await controlled(page);
+        // The service worker takes what the page has loaded: no file twice, with no validators
+        // from the host, and the whole visit within its budget. The icon aside: the browser
+        // fetches the manifest's icon itself when it will (to tell whether the page can be
+        // installed), past the service worker.
+        await page.keyboard.type("1\n-3\n2\n");
+        await page.waitForFunction(() => !document.getElementById("graph").hidden, null, { timeout: deadline });
+        const twice = host.log.filter((name, i) => host.log.indexOf(name) !== i && name !== "icon.svg");
+        assert.deepEqual(twice, []);
+        assert.ok(host.sent() <= 130000, `a visit of ${host.sent()} bytes`);
+        const module = wait === "jspi" ? "secondogrado.wasm" : "secondogrado-asyncify.wasm";
+        const other = wait === "jspi" ? "secondogrado-asyncify.wasm" : "secondogrado.wasm";
+        const shared = ["graph.js", "icon.svg", "index.html", "main.js", "manifest.webmanifest", "program.js", "tty.js", "wasi.js", "xterm.css", "xterm.js"];
+        assert.deepEqual(Object.values(await cached(page)), [[...shared, module].sort()]);
+        const asked = new Set(host.log);
+        assert.equal(asked.has(other), false);
+        assert.deepEqual([...asked].sort(), ["", ...shared, module, "sw.js"].sort());
+        host.close();
+        await page.reload();
+        await expectLines(page, worked.slice(0, 4).concat("a:"));
+        await page.keyboard.type("1\n-3\n2\n");
+        await expectLines(page, worked);
+        assert.deepEqual(page.errors, []);
+      } finally {
+        // Also where a check fails: an open host would keep the tests' process from its end.
+        host.close();
+        await page.context().close();
+      }
     });
   }
 
@@ -693,27 +713,30 @@ describe("offline and one visit", { concurrency: 4 }, () => {
     await cp(siteDir, dir, { recursive: true });
     const host = await serveSite({ dir });
     const page = await open({}, host.url);
-    await controlled(page);
-    const [old] = Object.keys(await cached(page));
-    // The host gets a new version: another heading, and its service worker with the new hash.
-    const index = path.join(dir, "index.html");
-    const before = await readFile(index);
-    const after = Buffer.from(before.toString().replace("<h1>Equazioni", "<h1>Nuove equazioni"));
-    const hash = (bytes) => createHash("sha256").update(bytes).digest("hex").slice(0, 32);
-    const sw = path.join(dir, "sw.js");
-    await writeFile(index, after);
-    await writeFile(sw, (await readFile(sw, "utf8")).replace(hash(before), hash(after)).replace(old, "secondogrado-next"));
-    // The visit that finds it is served the old version whole, and installs the new one.
-    await page.reload();
-    await expectLines(page, worked.slice(0, 4).concat("a:"));
-    assert.match(await page.textContent("h1"), /^Equazioni/);
-    await until(page, async (name) => (await caches.keys()).join() === name, "secondogrado-next");
-    await page.reload();
-    await expectLines(page, worked.slice(0, 4).concat("a:"));
-    assert.match(await page.textContent("h1"), /^Nuove equazioni/);
-    assert.deepEqual(page.errors, []);
-    await page.context().close();
-    host.close();
-    await rm(dir, { recursive: true });
+    try {
+      await controlled(page);
+      const [old] = Object.keys(await cached(page));
+      // The host gets a new version: another heading, and its service worker with the new hash.
+      const index = path.join(dir, "index.html");
+      const before = await readFile(index);
+      const after = Buffer.from(before.toString().replace("<h1>Equazioni", "<h1>Nuove equazioni"));
+      const hash = (bytes) => createHash("sha256").update(bytes).digest("hex").slice(0, 32);
+      const sw = path.join(dir, "sw.js");
+      await writeFile(index, after);
+      await writeFile(sw, (await readFile(sw, "utf8")).replace(hash(before), hash(after)).replace(old, "secondogrado-next"));
+      // The visit that finds it is served the old version whole, and installs the new one.
+      await page.reload();
+      await expectLines(page, worked.slice(0, 4).concat("a:"));
+      assert.match(await page.textContent("h1"), /^Equazioni/);
+      await until(page, async (name) => (await caches.keys()).join() === name, "secondogrado-next");
+      await page.reload();
+      await expectLines(page, worked.slice(0, 4).concat("a:"));
+      assert.match(await page.textContent("h1"), /^Nuove equazioni/);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      host.close();
+      await page.context().close();
+      await rm(dir, { recursive: true });
+    }
   });
 });
