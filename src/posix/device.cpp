@@ -418,11 +418,10 @@ int read_key(std::string_view again) {
     const bool utf8 = charset == Charset::utf8;
     // Typed ahead after the last line taken: the key, as it would be from the terminal.
     int key = -1;
-    char bytes[8];
     while (key < 0 && typed_begin < typed_end) {
         posix::key_mode::enter();
         key = next_typed(0);
-        if (!key_bytes::take_key(key, utf8, next_typed, bytes)) key = -1;
+        if (!key_bytes::take_key(key, utf8, next_typed)) key = -1;
     }
     if (key < 0) key = posix::key_mode::read_key(typed_at_terminal, utf8);
     if (typed_at_terminal) output->hold(true);

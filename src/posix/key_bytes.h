@@ -5,6 +5,7 @@
 #include "common/utf8.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace key_bytes {
 
@@ -47,10 +48,11 @@ template <class Next> void take_rest(int first, bool utf8, Next &&next) {
     }
 }
 
-// Takes one key as take_rest does, its bytes kept in `bytes` (as many as fit, `n` of them), and
-// says whether it was a key at all: a terminal in bracketed paste mode marks the start and the
-// end of a paste with ESC [ 200 ~ and ESC [ 201 ~, which no one pressed.
-template <class Next> bool take_key(int first, bool utf8, Next &&next, char (&bytes)[8]) {
+// Takes one key as take_rest does, and says whether it was a key at all: a terminal in bracketed
+// paste mode marks the start and the end of a paste with ESC [ 200 ~ and ESC [ 201 ~, which no
+// one pressed.
+template <class Next> bool take_key(int first, bool utf8, Next &&next) {
+    char bytes[7];
     std::size_t n = 0;
     bytes[n++] = static_cast<char>(first);
     take_rest(first, utf8, [&](int ms) {
@@ -58,12 +60,8 @@ template <class Next> bool take_key(int first, bool utf8, Next &&next, char (&by
         if (b >= 0 && n < sizeof bytes) bytes[n++] = static_cast<char>(b);
         return b;
     });
-    const auto is = [&](const char(&marker)[7]) {
-        for (std::size_t i = 0; i < 6; ++i)
-            if (i >= n || bytes[i] != marker[i]) return false;
-        return n == 6;
-    };
-    return !is("\x1b[200~") && !is("\x1b[201~");
+    const std::string_view key(bytes, n);
+    return key != "\x1b[200~" && key != "\x1b[201~";
 }
 
 } // namespace key_bytes

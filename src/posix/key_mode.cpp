@@ -108,9 +108,8 @@ int read_key(bool stay, bool utf8) {
     enter();
     awaiting = 1;
     int key;
-    char bytes[8];
     do key = byte_within(-1);
-    while (key >= 0 && !key_bytes::take_key(key, utf8, byte_within, bytes));
+    while (key >= 0 && !key_bytes::take_key(key, utf8, byte_within));
     awaiting = 0;
     if (!stay) restore();
     return key;

@@ -50,20 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyBytes, PasteMarksAreNoKey) {
     for (const std::string &bytes : {std::string("\x1b[200~"), std::string("\x1b[201~")}) {
         std::size_t at = 1;
-        char kept[8];
-        EXPECT_FALSE(key_bytes::take_key(
-            0x1b, true,
-            [&](int) { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : -1; },
-            kept))
-            << bytes.substr(1);
+        EXPECT_FALSE(key_bytes::take_key(0x1b, true, [&](int) {
+            return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : -1;
+        })) << bytes.substr(1);
         EXPECT_EQ(at, bytes.size());
     }
     const std::string f5 = "\x1b[15~";
     std::size_t at = 1;
-    char kept[8];
-    EXPECT_TRUE(key_bytes::take_key(
-        0x1b, true, [&](int) { return at < f5.size() ? static_cast<unsigned char>(f5[at++]) : -1; },
-        kept));
+    EXPECT_TRUE(key_bytes::take_key(0x1b, true, [&](int) {
+        return at < f5.size() ? static_cast<unsigned char>(f5[at++]) : -1;
+    }));
 }
 
 TEST(KeyBytes, EscapeAloneWaitsOnlyBriefly) {
