@@ -316,6 +316,13 @@ std::size_t read_edited(char *buf, std::size_t n, const char *&failure) {
     return k;
 }
 
+// Where the program edits the line, the key mode lasts the whole run, so a stop may come after the
+// menu and before its wait has begun, where the handler does not show the menu again: the wait
+// does, once it has begun.
+void menu_after_a_stop() {
+    if (editing && posix::signals::take_wakes().resumed) posix::row::write_again_for_the_key();
+}
+
 } // namespace
 
 namespace device {
@@ -423,7 +430,7 @@ int read_key(std::string_view again) {
         key = next_typed(0);
         if (!key_bytes::take_key(key, utf8, next_typed)) key = -1;
     }
-    if (key < 0) key = posix::key_mode::read_key(typed_at_terminal, utf8);
+    if (key < 0) key = posix::key_mode::read_key(typed_at_terminal, utf8, menu_after_a_stop);
     if (typed_at_terminal) output->hold(true);
     return key;
 }

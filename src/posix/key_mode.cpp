@@ -104,9 +104,10 @@ void enter() {
     if (!key_mode_on) set();
 }
 
-int read_key(bool stay, bool utf8) {
+int read_key(bool stay, bool utf8, void (*waiting)()) {
     enter();
     awaiting = 1;
+    if (waiting) waiting();
     int key;
     do key = byte_within(-1);
     while (key >= 0 && !key_bytes::take_key(key, utf8, byte_within));

@@ -23,7 +23,9 @@ void enter();
 
 // Waits for one key and takes all its bytes, a UTF-8 character's where `utf8`; -1 where the
 // terminal has gone. Where `stay`, the key mode stays in force after the key, until restore().
-int read_key(bool stay, bool utf8);
+// `waiting`, where given, runs once the wait counts as begun for the signal handlers, just before
+// it blocks.
+int read_key(bool stay, bool utf8, void (*waiting)() = nullptr);
 
 // With the key mode in force: takes the bytes typed that are there now, without waiting, into
 // buf; returns how many.

@@ -65,7 +65,9 @@ void on_signal(int sig) {
         resized = 1;
         wake_up();
     } else if (sig == SIGCONT) {
-        resumed = 1;
+        // Said to the line's editing, and to a wait for the key that has not begun yet: where the
+        // handler shows the menu again itself, that is done.
+        if (!posix::key_mode::awaiting_key()) resumed = 1;
         wake_up();
         posix::key_mode::resume();
         // Back after a stop: the shell has written its lines below the dialogue. While the key

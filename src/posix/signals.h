@@ -17,7 +17,8 @@ void take_deferred();
 
 // Where the program edits the line typed at the terminal itself: a descriptor that becomes
 // readable once the window has been resized (SIGWINCH) or the program resumed after a stop, so
-// that a wait for a key wakes for them; and what came since the last call, which empties it.
+// that a wait for a key wakes for them; and what came since the last call, which empties it. A
+// resume during the wait for the closing key is not counted: the handler shows the menu again.
 int wake_descriptor();
 struct Wakes {
     bool resized = false;
