@@ -166,13 +166,21 @@ test("Orca says each prompt once, the report with the picture's words before the
   await new Promise((resolve, reject) =>
     execFile("xdotool", ["type", "--delay", "10", server.url], { env }, (e) => (e ? reject(e) : resolve())),
   );
+  // The program comes once Orca has announced the loaded page, as on a slow network. Sooner, the
+  // run would depend on how far Orca lags behind Firefox: where it handles the document's own
+  // focus after the terminal has taken it, Orca follows the caret into the terminal's input and
+  // makes it its focus without a word, then says only "Focus mode".
+  const releases = ["secondogrado.wasm", "secondogrado-asyncify.wasm"].map((name) => server.hold(name));
   await press("\n");
+  await since(start, (s) => s.some((u) => u.startsWith("Page has")));
+  for (const release of releases) release();
   // The banner and a: once, when the page has loaded and the terminal has the keys.
   await since(start, (s) => s.includes(banner) && s.includes("Focus mode"));
   let said = await spoken();
   assert.equal(said.slice(start).filter((u) => u === banner).length, 1, JSON.stringify(said.slice(start)));
   // Each entry, and what Orca says next: a again after 0, b, c, then the report, the picture's
-  // words and the menu in one utterance, without the asterisks.
+  // words and the menu in one utterance, without the asterisks. (Where the keys of an entry
+  // reach the input together, on a busy machine, Orca reads the entry back: not a prompt.)
   const steps = [
     ["0\n", ["a:"]],
     ["1\n", ["b:"]],
@@ -182,7 +190,8 @@ test("Orca says each prompt once, the report with the picture's words before the
   for (const [entry, next] of steps) {
     const before = said.length;
     await press(entry);
-    said = await heard((s) => s.slice(before).join(" | ") === next.join(" | "));
+    const told = (s) => s.slice(before).filter((u) => u !== entry.trim());
+    said = await heard((s) => told(s).join(" | ") === next.join(" | "));
   }
   assert.deepEqual(said.filter((u) => /(^| )\*( |$)/.test(u)), []);
 });
@@ -200,7 +209,10 @@ test("typed quickly: a: after 0 is said though a key follows, and nothing late",
   // the next pass's banner, nothing.
   from = (await spoken()).length;
   await press("\n-3\n2\n", 20);
-  const quick = await since(from, (s) => s.at(-1)?.startsWith("d=") ?? false);
+  // Keys typed this quickly may reach the input together; Orca then reads back what they
+  // inserted ("-3") rather than echo each key: the entry as typed, not a prompt.
+  const typed = ["-3", "2"];
+  const quick = (await since(from, (s) => s.at(-1)?.startsWith("d=") ?? false)).filter((u) => !typed.includes(u));
   const order = ["b:", "c:", quick.at(-1)];
   const places = quick.map((u) => order.indexOf(u));
   assert.ok(places.every((p, i) => p >= 0 && (i === 0 || places[i - 1] < p)), JSON.stringify(quick));
