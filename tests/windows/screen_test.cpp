@@ -45,6 +45,44 @@ Screen shell(const std::string &line) {
     return Screen({"sh", "-c", line, wine, exe}, env);
 }
 
+// The state letter of a process or thread from its stat file ('R', 'S', 'Z', ...), and in
+// session its session; 0 where it is gone. After the command's name in parentheses come the
+// state, the parent, the process group and the session.
+char state_of(const std::string &stat_path, long *session = nullptr) {
+    const int fd = open(stat_path.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    char buf[1024];
+    const ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    const std::string stat(buf, static_cast<std::size_t>(n));
+    std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    long parent = 0, group = 0, in_session = 0;
+    if (!(rest >> state >> parent >> group >> in_session)) return 0;
+    if (session) *session = in_session;
+    return state;
+}
+
+// Whether a thread of the process still runs: its first thread may have ended (a zombie in
+// /proc) while another still reads the terminal, as wine's console's may.
+bool has_live_thread(const std::string &pid) {
+    const std::string tasks = "/proc/" + pid + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir) return false;
+    bool live = false;
+    while (const dirent *e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        const char state = state_of(tasks + "/" + e->d_name + "/stat");
+        if (state != 0 && state != 'Z' && state != 'X') {
+            live = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return live;
+}
+
 // Whether the session's leader is its only live process (the console is another one).
 // Processes come and go while /proc is read: one that is gone is simply not there.
 bool alone_in_session(pid_t leader) {
@@ -55,18 +93,9 @@ bool alone_in_session(pid_t leader) {
         char *end;
         const long pid = std::strtol(e->d_name, &end, 10);
         if (*end || pid <= 0 || pid == leader) continue;
-        const int fd = open(("/proc/" + std::string(e->d_name) + "/stat").c_str(), O_RDONLY);
-        if (fd < 0) continue;
-        char buf[1024];
-        const ssize_t n = read(fd, buf, sizeof buf - 1);
-        close(fd);
-        if (n <= 0) continue;
-        const std::string stat(buf, static_cast<std::size_t>(n));
-        // After the command's name in parentheses: state, parent, process group, session.
-        std::istringstream rest(stat.substr(stat.rfind(')') + 1));
-        char state = 0;
-        long parent = 0, group = 0, session = 0;
-        if (rest >> state >> parent >> group >> session && session == leader && state != 'Z') {
+        long session = 0;
+        if (state_of("/proc/" + std::string(e->d_name) + "/stat", &session) != 0 &&
+            session == leader && has_live_thread(e->d_name)) {
             alone = false;
             break;
         }
