@@ -111,7 +111,8 @@ for input in dir write-only; do
   echo "secondogrado.exe with a $input as standard input: status 1, $errors"
 done
 
-# The screen: native tests that start the .exe under wine on a pseudo-terminal.
+# The screen: native tests that start the .exe under wine on a pseudo-terminal, through a harness
+# that starts it again where wine failed to start it (tests/windows/wine_on_terminal.sh).
 configure win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSECONDOGRADO_WINDOWS_EXE="$exe" \
   -DSECONDOGRADO_WINEPREFIX="$WINEPREFIX"
 build win-e2e --target windows_screen_tests

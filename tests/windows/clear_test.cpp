@@ -14,6 +14,7 @@ using namespace e2e::dialogue;
 using namespace std::chrono_literals;
 
 const e2e::Env env = {{"WINEPREFIX", SECONDOGRADO_WINEPREFIX},
+                      {"SECONDOGRADO_WINE_LOADER", SECONDOGRADO_WINE},
                       {"WINEDEBUG", "-all"},
                       {"DISPLAY", std::nullopt},
                       {"WAYLAND_DISPLAY", std::nullopt}};
@@ -22,7 +23,7 @@ TEST(Clear, TextAboveIsClearedFromRowOne) {
     Screen s({"sh", "-c",
               "printf 'text on row 1\\ntext on row 2\\n\\ntext on row 4\\ntext on row 5\\n'; "
               "exec \"$0\" \"$1\"",
-              SECONDOGRADO_WINE, SECONDOGRADO_EXE},
+              SECONDOGRADO_WINE_ON_TERMINAL, SECONDOGRADO_EXE},
              env);
     const std::vector<std::string> want = screen_of(concat(head, {"a:"}));
     ASSERT_TRUE(s.wait_for([&] { return s.rows() == want && s.cursor() == std::pair(5, 3); }, 60s))

@@ -25,7 +25,8 @@ namespace key = e2e::key;
 using namespace e2e::dialogue;
 using namespace std::chrono_literals;
 
-const std::string wine = SECONDOGRADO_WINE;
+// Wine started through a harness that starts the program again where wine failed to start it.
+const std::string wine = SECONDOGRADO_WINE_ON_TERMINAL;
 const std::string exe = SECONDOGRADO_EXE;
 
 // Wine starts slowly, the more so on a busy machine. Wine's console takes the terminal out of its
@@ -36,11 +37,12 @@ const Pace wine_pace{kWine, true};
 
 // The build's own prefix, made before the tests; no display, so nothing opens a window.
 const e2e::Env env = {{"WINEPREFIX", SECONDOGRADO_WINEPREFIX},
+                      {"SECONDOGRADO_WINE_LOADER", SECONDOGRADO_WINE},
                       {"WINEDEBUG", "-all"},
                       {"DISPLAY", std::nullopt},
                       {"WAYLAND_DISPLAY", std::nullopt}};
 
-// A shell line run with $0 the wine loader and $1 the program.
+// A shell line run with $0 wine (through that harness) and $1 the program.
 Screen shell(const std::string &line) {
     return Screen({"sh", "-c", line, wine, exe}, env);
 }
